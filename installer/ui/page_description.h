@@ -43,6 +43,9 @@ struct ControlDescription {
     int width = 0;
     int height = 0;
     std::wstring style[3];
+    // What a screen reader calls the control where its window text does not say it (a
+    // picture button, a check box whose sentence is a label beside it); "" for the text.
+    std::wstring accessible_name;
 };
 
 struct PageDescription {
@@ -53,6 +56,11 @@ struct PageDescription {
     std::map<std::wstring, FontDescription> fonts;
     std::map<std::wstring, ImageDescription> images;
     std::vector<ControlDescription> controls;  // in creation order
+    // Keyboard use: the controls Tab visits, in reading order; the button Enter presses
+    // from an edit field; the button Esc presses ("" closes as the system's Close does).
+    std::vector<std::wstring> tab_order;
+    std::wstring default_button;
+    std::wstring cancel_button;
 };
 
 }  // namespace ui

@@ -3,6 +3,9 @@
 #include "installer/base/config/string_ids.h"
 #include "installer/ui/control_names.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 const wchar_t FACE[] = L"Tahoma";
@@ -46,6 +49,15 @@ void start_page(ui::PageDescription& page, ui::AbstractUI& ui, const wchar_t* ba
     page.fonts[L"white"] = {FACE, 11, 0, 0xFFFFFF};
     page.fonts[L"url"] = {FACE, 10, 0, 0x32BFFF};
     page.fonts[L"url2"] = {FACE, 10, 0, 0xFFFFFF};
+    page.cancel_button = control_name::EXIT;
+}
+
+// Names for screen readers where the control shows no text of its own.
+void name_controls(ui::PageDescription& page, ui::AbstractUI& ui,
+                   std::initializer_list<std::pair<const wchar_t*, std::wstring>> names) {
+    for (const auto& entry : names)
+        for (ui::ControlDescription& d : page.controls)
+            if (d.name == entry.first) d.accessible_name = entry.second;
 }
 
 }  // namespace
@@ -79,6 +91,21 @@ void build_install_page(ui::PageDescription& page, ui::AbstractUI& ui) {
         control(L"button", control_name::MINIMIZE, L"", 678, 5, 11, 11, L"minimize", L"minimize2"),
         control(L"button", control_name::LOGO, L"", 231, 394, 190, 50, L"logo", L"logo2"),
     };
+    name_controls(page, ui,
+                  {{control_name::PATH, ui.load_string(IDS_INSTALL_PATH)},
+                   {control_name::SHORTCUT, ui.load_string(IDS_DESKTOP_SHORTCUT)},
+                   {control_name::EULA, ui.load_string(IDS_EULA_TEXT) + L" " + ui.load_string(IDS_EULA_LINK)},
+                   {control_name::INSTALL, ui.load_string(IDS_NAME_INSTALL)},
+                   {control_name::EXIT, ui.load_string(IDS_NAME_CLOSE)},
+                   {control_name::MINIMIZE, ui.load_string(IDS_NAME_MINIMIZE)},
+                   {control_name::LOGO, ui.load_string(IDS_NAME_HOME_PAGE)},
+                   {control_name::PROGRESS, ui.load_string(IDS_NAME_PROGRESS)}});
+    // Reading order: the field and its button, the two boxes, the rules, the main
+    // action, then the logo's link and the window's own buttons.
+    page.tab_order = {control_name::PATH, control_name::BROWSE,   control_name::SHORTCUT,
+                      control_name::EULA, control_name::EULA_LINK, control_name::INSTALL,
+                      control_name::LOGO, control_name::MINIMIZE, control_name::EXIT};
+    page.default_button = control_name::INSTALL;
 }
 
 void build_uninstall_page(ui::PageDescription& page, ui::AbstractUI& ui) {
@@ -98,4 +125,13 @@ void build_uninstall_page(ui::PageDescription& page, ui::AbstractUI& ui) {
         control(L"button", control_name::MINIMIZE, L"", 678, 4, 10, 10, L"minimize", L"minimize2"),
         control(L"progress", control_name::PROGRESS, L"", 248, 298, 445, 18, L"", L"fill"),
     };
+    name_controls(page, ui,
+                  {{control_name::UNINSTALL, ui.load_string(IDS_NAME_UNINSTALL)},
+                   {control_name::REINSTALL, ui.load_string(IDS_NAME_REINSTALL)},
+                   {control_name::EXIT, ui.load_string(IDS_NAME_CLOSE)},
+                   {control_name::MINIMIZE, ui.load_string(IDS_NAME_MINIMIZE)},
+                   {control_name::PROGRESS, ui.load_string(IDS_NAME_PROGRESS)}});
+    // Left to right: reinstall keeps the game, so it comes before uninstall. No button
+    // is pressed by Enter here: removing is never a default.
+    page.tab_order = {control_name::REINSTALL, control_name::UNINSTALL, control_name::MINIMIZE, control_name::EXIT};
 }

@@ -11,4 +11,12 @@
 #define IDS_EULA_LINK           10008 /* "project rules" */
 #define IDS_LOW_SPACE_QUESTION  10009 /* "Not enough disk space.\r\nProceed with the installation?" */
 #define IDS_DOWNLOADING         10010 /* "Downloading launcher" */
+/* What screen readers call the controls that show no text of their own. */
+#define IDS_NAME_INSTALL        10011 /* "Install" */
+#define IDS_NAME_UNINSTALL      10012 /* "Uninstall" */
+#define IDS_NAME_REINSTALL      10013 /* "Reinstall" */
+#define IDS_NAME_MINIMIZE       10014 /* "Minimize" */
+#define IDS_NAME_CLOSE          10015 /* "Close" */
+#define IDS_NAME_HOME_PAGE      10016 /* "Home page" */
+#define IDS_NAME_PROGRESS       10017 /* "Progress" */
 #endif

@@ -9,4 +9,10 @@ namespace ui {
 using OwnedFont = base::GdiObject<HFONT>;
 using OwnedBrush = base::GdiObject<HBRUSH>;
 
+// A DC of the whole screen (GetDC(nullptr)).
+struct ScreenDcTraits : base::NullIsNone<HDC> {
+    static void close(HDC dc) noexcept { ReleaseDC(nullptr, dc); }
+};
+using ScreenDC = base::Scoped<ScreenDcTraits>;
+
 }  // namespace ui

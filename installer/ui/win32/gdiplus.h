@@ -26,7 +26,16 @@ struct BitmapTraits : base::NullIsNone<Gdiplus::GpBitmap*> {
     static void close(Gdiplus::GpBitmap* b) noexcept { gdiplus_api().dispose_image(b); }
 };
 
+struct ImageAttributesTraits : base::NullIsNone<Gdiplus::GpImageAttributes*> {
+    static void close(Gdiplus::GpImageAttributes* a) noexcept { gdiplus_api().dispose_image_attributes(a); }
+};
+struct PenTraits : base::NullIsNone<Gdiplus::GpPen*> {
+    static void close(Gdiplus::GpPen* p) noexcept { gdiplus_api().delete_pen(p); }
+};
+
 using Graphics = base::Scoped<GraphicsTraits>;
+using ImageAttributes = base::Scoped<ImageAttributesTraits>;
+using Pen = base::Scoped<PenTraits>;
 using Font = base::Scoped<FontTraits>;
 using FontFamily = base::Scoped<FamilyTraits>;
 using Brush = base::Scoped<BrushTraits>;
@@ -37,9 +46,21 @@ using Bitmap = std::shared_ptr<Gdiplus::GpBitmap>;
 // A graphics object on dc; null when GDI+ is missing or refuses the DC.
 Graphics graphics_on(HDC dc);
 
-// A regular font of em size points; when face cannot be found, the generic sans-serif
-// family (and then Tahoma) stands in, so text never silently disappears.
-Font make_point_font(const std::wstring& face, int points);
+// A regular font of em size em_pixels (device pixels, so that text follows the window's
+// scale and not the DC's DPI); when face cannot be found, the generic sans-serif family
+// (and then Tahoma) stands in, so text never silently disappears.
+Font make_font(const std::wstring& face, double em_pixels);
+
+// A copy of bitmap resampled to width x height with high-quality interpolation; the
+// edges are sampled as if mirrored, so they keep their colour. Null when GDI+ refuses.
+Bitmap resample(Gdiplus::GpBitmap* bitmap, int width, int height);
+
+// The width x height of bitmap, 0 x 0 when it has none.
+void bitmap_size(Gdiplus::GpBitmap* bitmap, int& width, int& height);
+
+// A one-pixel-wide (times width) rectangle outline in opaque colour 0x00RRGGBB inside
+// the given rectangle.
+void draw_frame(Gdiplus::GpGraphics* g, int x, int y, int width, int height, int pen_width, int rgb);
 
 // Draws text from (0, 0) unwrapped and unclipped in opaque colour 0x00RRGGBB,
 // anti-aliased. At most 255 characters are drawn.

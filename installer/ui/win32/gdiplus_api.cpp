@@ -23,6 +23,20 @@ GdiplusApi bind_gdiplus(const base::SystemLibrary& library) {
     library.bind(api.create_bitmap_from_stream, "GdipCreateBitmapFromStream");
     library.bind(api.dispose_image, "GdipDisposeImage");
     library.bind(api.draw_image_point_rect, "GdipDrawImagePointRectI");
+    library.bind(api.image_width, "GdipGetImageWidth");
+    library.bind(api.image_height, "GdipGetImageHeight");
+    library.bind(api.create_bitmap, "GdipCreateBitmapFromScan0");
+    library.bind(api.image_graphics, "GdipGetImageGraphicsContext");
+    library.bind(api.set_interpolation_mode, "GdipSetInterpolationMode");
+    library.bind(api.set_pixel_offset_mode, "GdipSetPixelOffsetMode");
+    library.bind(api.set_compositing_mode, "GdipSetCompositingMode");
+    library.bind(api.create_image_attributes, "GdipCreateImageAttributes");
+    library.bind(api.set_wrap_mode, "GdipSetImageAttributesWrapMode");
+    library.bind(api.dispose_image_attributes, "GdipDisposeImageAttributes");
+    library.bind(api.draw_image_rect_rect, "GdipDrawImageRectRectI");
+    library.bind(api.draw_rectangle, "GdipDrawRectangleI");
+    library.bind(api.create_pen, "GdipCreatePen1");
+    library.bind(api.delete_pen, "GdipDeletePen");
     return api;
 }
 
@@ -32,7 +46,10 @@ bool GdiplusApi::complete() const {
     return startup && shutdown && create_from_hdc && delete_graphics && set_text_rendering_hint &&
            create_font_family_from_name && generic_sans_serif && delete_font_family && create_font && delete_font &&
            create_solid_fill && delete_brush && draw_string && create_bitmap_from_stream && dispose_image &&
-           draw_image_point_rect;
+           draw_image_point_rect && image_width && image_height && create_bitmap && image_graphics &&
+           set_interpolation_mode && set_pixel_offset_mode && set_compositing_mode && create_image_attributes &&
+           set_wrap_mode && dispose_image_attributes && draw_image_rect_rect && draw_rectangle && create_pen &&
+           delete_pen;
 }
 
 const GdiplusApi& gdiplus_api() {

@@ -25,6 +25,21 @@ struct GdiplusApi {
     decltype(&Gdiplus::DllExports::GdipCreateBitmapFromStream) create_bitmap_from_stream = nullptr;
     decltype(&Gdiplus::DllExports::GdipDisposeImage) dispose_image = nullptr;
     decltype(&Gdiplus::DllExports::GdipDrawImagePointRectI) draw_image_point_rect = nullptr;
+    // Sheets resampled to the window's scale.
+    decltype(&Gdiplus::DllExports::GdipGetImageWidth) image_width = nullptr;
+    decltype(&Gdiplus::DllExports::GdipGetImageHeight) image_height = nullptr;
+    decltype(&Gdiplus::DllExports::GdipCreateBitmapFromScan0) create_bitmap = nullptr;
+    decltype(&Gdiplus::DllExports::GdipGetImageGraphicsContext) image_graphics = nullptr;
+    decltype(&Gdiplus::DllExports::GdipSetInterpolationMode) set_interpolation_mode = nullptr;
+    decltype(&Gdiplus::DllExports::GdipSetPixelOffsetMode) set_pixel_offset_mode = nullptr;
+    decltype(&Gdiplus::DllExports::GdipSetCompositingMode) set_compositing_mode = nullptr;
+    decltype(&Gdiplus::DllExports::GdipCreateImageAttributes) create_image_attributes = nullptr;
+    decltype(&Gdiplus::DllExports::GdipSetImageAttributesWrapMode) set_wrap_mode = nullptr;
+    decltype(&Gdiplus::DllExports::GdipDisposeImageAttributes) dispose_image_attributes = nullptr;
+    decltype(&Gdiplus::DllExports::GdipDrawImageRectRectI) draw_image_rect_rect = nullptr;
+    decltype(&Gdiplus::DllExports::GdipDrawRectangleI) draw_rectangle = nullptr;
+    decltype(&Gdiplus::DllExports::GdipCreatePen1) create_pen = nullptr;
+    decltype(&Gdiplus::DllExports::GdipDeletePen) delete_pen = nullptr;
 
     // Whether every entry is set. An incomplete table draws nothing: no graphics object
     // is ever made from it and no picture decodes.

@@ -1,6 +1,9 @@
 #include "installer/ui/win32/image.h"
 
+#include <cmath>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace ui {
 
@@ -30,18 +33,64 @@ Bitmap load_picture(HMODULE module, const std::wstring& name) {
     return Bitmap(bitmap, &BitmapTraits::close);
 }
 
+void PictureCache::set_scale(const Scale& scale) {
+    if (scale.factor() == scale_.factor()) return;
+    scale_ = scale;
+    sheets_.clear();
+}
+
+const Bitmap& PictureCache::decoded(const std::wstring& name) {
+    Bitmap& cached = decoded_[name];
+    if (!cached) cached = load_picture(module_, name);
+    return cached;
+}
+
+const Bitmap& PictureCache::sheet(const std::wstring& resource) {
+    auto found = sheets_.find(resource);
+    if (found != sheets_.end()) return found->second;
+    Bitmap& made = sheets_[resource];
+    if (resource.empty()) return made;
+    // The sheet drawn for this scale; failing that a larger one, then a smaller one;
+    // the page's own resource last, whose absence is the error.
+    const int wanted = sheet_percent_for(scale_);
+    std::vector<int> order;
+    for (int percent : SHEET_PERCENTS)
+        if (percent >= wanted && percent != 100) order.push_back(percent);
+    for (auto it = std::rbegin(SHEET_PERCENTS); it != std::rend(SHEET_PERCENTS); ++it)
+        if (*it < wanted && *it != 100) order.push_back(*it);
+    int percent = 100;
+    for (int candidate : order) {
+        if (FindResourceW(module_, sheet_resource(resource, candidate).c_str(), MAKEINTRESOURCEW(10))) {
+            percent = candidate;
+            break;
+        }
+    }
+    const Bitmap& source = decoded(sheet_resource(resource, percent));
+    if (scale_.factor() * 100.0 == percent) {
+        made = source;
+        return made;
+    }
+    int width = 0, height = 0;
+    bitmap_size(source.get(), width, height);
+    const double ratio = scale_.factor() * 100.0 / percent;
+    made = resample(source.get(), static_cast<int>(std::lround(width * ratio)),
+                    static_cast<int>(std::lround(height * ratio)));
+    if (!made) made = source;  // drawn unscaled rather than not at all
+    return made;
+}
+
 ImageRef PictureCache::resolve(std::map<std::wstring, ImageDescription>& images, const std::wstring& picture) {
     const ImageDescription& description = images[picture];
-    Bitmap& cached = bitmaps_[description.resource];
-    if (!cached) cached = load_picture(module_, description.resource);
-    return ImageRef{cached, description.x, description.y};
+    return ImageRef{sheet(description.resource), scale_(description.x), scale_(description.y)};
 }
 
 void draw(Gdiplus::GpGraphics* g, const ImageRef& picture, int dest_x, int dest_y, int source_x, int source_y,
           int width, int height) {
     if (!g || !picture.bitmap) return;
-    gdiplus_api().draw_image_point_rect(g, picture.bitmap.get(), dest_x, dest_y, source_x, source_y, width, height,
-                                Gdiplus::UnitPixel);
+    // Destination and source of one size: GDI+ would otherwise size the picture by its
+    // resolution against the DC's, and a PNG without one counts as 96 DPI.
+    gdiplus_api().draw_image_rect_rect(g, picture.bitmap.get(), dest_x, dest_y, width, height, source_x, source_y,
+                                       width, height, Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
 }
 
 }  // namespace ui

@@ -23,6 +23,11 @@ void MessageLoop::run() {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == -1) continue;
         if (got == 0) return;
+        const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+        if (key && key_filter_ && key_filter_(msg)) {
+            armed = true;
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
         if (rearms_idle(msg.message)) armed = true;
