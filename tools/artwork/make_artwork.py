@@ -3,23 +3,28 @@
 
 Usage: /usr/bin/python3 tools/artwork/make_artwork.py [OUTPUT_DIR]   (default installer/resources)
 Writes BG.PNG (721x450 RGB, install page), BG2.PNG (721x450 RGBA, uninstall page),
-SET.PNG (450x200 RGBA sprite sheet) and main.ico (17 images).
+SET.PNG (450x200 RGBA sprite sheet) and main.ico (17 images), and each picture again at
+1.5x and 2x (BG_150.PNG, BG_200.PNG, ...) from the same vectors, for high-DPI screens.
 
 The sprite sheet is read by the window at fixed offsets: each sprite is drawn here in the
 coordinates of the control that shows it, placed at its offset. Two sprites start at
 column -1 and one at row -1, so their first column (row) never reaches the sheet and is
-kept transparent in every state.
+kept transparent in every state. At scale k a sprite at (x, y) of size (w, h) sits at
+(x * k, y * k) with size (w * k, h * k), half pixels included (-1 becomes -1.5 at 1.5x).
 """
 import io
 import os
 import struct
 import sys
 
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageDraw, ImageFilter
+
+from scaled import SS, Frame, fill, place, sample_points, supersampled
 
 W, H = 721, 450
 SHEET = (450, 200)
-SS = 4  # supersampling factor for shapes
+# Scale and file-name suffix of each set of pictures.
+SCALES = [(1, ""), (1.5, "_150"), (2, "_200")]
 
 BOLD = ["/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/wine/fonts/tahomabd.ttf"]
 REGULAR = ["/usr/share/wine/fonts/tahoma.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"]
@@ -42,62 +47,58 @@ DANGER_DARK = (128, 30, 48)
 PRODUCT = "Velkarion"
 
 
-def font(candidates, size):
-    for path in candidates:
-        if os.path.exists(path):
-            return ImageFont.truetype(path, size)
-    raise SystemExit("no TrueType font found among " + ", ".join(candidates))
-
-
 def mix(a, b, t):
     return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
 
 
-def vertical_gradient(size, top, bottom):
-    w, h = size
-    img = Image.new("RGB", size)
+def clamp(t):
+    return min(1, max(0, t))
+
+
+def vertical_gradient(frame, top, bottom):
+    img = frame.new("RGB")
     d = ImageDraw.Draw(img)
-    for y in range(h):
-        d.line([(0, y), (w, y)], fill=mix(top, bottom, y / max(1, h - 1)))
+    w = frame.size[0]
+    for y, at in enumerate(sample_points(frame, along_x=False)):
+        d.line([(0, y), (w, y)], fill=mix(top, bottom, clamp(at / max(1, frame.h - 1))))
     return img
 
 
-def rounded(size, radius, fill, outline=None, width=1):
-    """An anti-aliased rounded rectangle filling a transparent tile of size."""
-    w, h = size
-    big = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
-    ImageDraw.Draw(big).rounded_rectangle([0, 0, w * SS - 1, h * SS - 1], radius * SS, fill=fill,
-                                          outline=outline, width=width * SS)
-    return big.resize(size, Image.LANCZOS)
+def outline_box(img, frame, box, colour):
+    """A one-pixel (at 1x) rectangle outline, as ImageDraw draws it."""
+    x0, y0, x1, y1 = box
+    fill(img, frame, [(x0, y0, x1, y0), (x0, y1, x1, y1), (x0, y0, x0, y1), (x1, y0, x1, y1)], colour)
 
 
-def gradient_tile(size, top, bottom, radius):
+def rounded(frame, radius, colour, outline=None, width=1):
+    """An anti-aliased rounded rectangle filling a transparent tile."""
+    return supersampled(frame, lambda d, f: d.rounded_rectangle(
+        f.ss_box(0, 0, f.w - 1, f.h - 1), f.ss(radius), fill=colour, outline=outline, width=f.ss(width)))
+
+
+def gradient_tile(frame, top, bottom, radius):
     """A rounded tile with a vertical gradient, through a rounded mask."""
-    grad = vertical_gradient(size, top, bottom).convert("RGBA")
-    mask = rounded(size, radius, (255, 255, 255, 255)).getchannel("A")
+    grad = vertical_gradient(frame, top, bottom).convert("RGBA")
+    mask = rounded(frame, radius, (255, 255, 255, 255)).getchannel("A")
     grad.putalpha(mask)
     return grad
 
 
-def place(sheet, tile, x, y):
-    """Composites tile at (x, y); parts left of or above the sheet are cut off."""
-    left, top = max(0, -x), max(0, -y)
-    if left or top:
-        tile = tile.crop((left, top, tile.width, tile.height))
-    sheet.alpha_composite(tile, (x + left, y + top))
-
-
-def centred_text(tile, text, fnt, fill, spacing=0, dy=0):
+def centred_text(tile, frame, text, candidates, size, colour, spacing=0, dy=0):
+    """Text centred in the frame, letter by letter with extra spacing, measured in the
+    font at the frame's scale."""
+    fnt = frame.font(candidates, size)
     d = ImageDraw.Draw(tile)
     widths = [d.textlength(ch, font=fnt) for ch in text]
+    spacing = spacing * frame.k
     total = sum(widths) + spacing * (len(text) - 1)
-    x = (tile.width - total) / 2
+    x = frame.sx + (frame.w * frame.k - total) / 2
     ascent, descent = fnt.getmetrics()
     top = fnt.getbbox("A")[1]
     cap = ascent - top
-    y = (tile.height - cap) / 2 - top + dy
+    y = frame.sy + (frame.h * frame.k - cap) / 2 - top + dy * frame.k
     for ch, w in zip(text, widths):
-        d.text((x, y), ch, font=fnt, fill=fill)
+        d.text((x, y), ch, font=fnt, fill=colour)
         x += w + spacing
 
 
@@ -112,169 +113,179 @@ GEM = [
 ]
 
 
-def gem(size, glow=0.0):
-    """The emblem on a transparent square; glow adds a soft halo (hover)."""
-    s = size * SS
-    big = Image.new("RGBA", (s, s), (0, 0, 0, 0))
-    d = ImageDraw.Draw(big)
-    for points, colour in GEM:
-        shade = mix(colour, WHITE, glow * 0.35)
-        d.polygon([(px * s, py * s) for px, py in points], fill=shade + (255,))
-    edge = [(0.30, 0.18), (0.70, 0.18), (0.86, 0.36), (0.50, 0.90), (0.14, 0.36)]
-    d.line([(px * s, py * s) for px, py in edge + edge[:1]], fill=(220, 244, 255, 200), width=max(1, s // 64),
-           joint="curve")
-    img = big.resize((size, size), Image.LANCZOS)
+def gem(frame, glow=0.0):
+    """The emblem filling a square frame, on transparent; glow adds a soft halo (hover)."""
+    size = frame.w
+    s = size * frame.k * SS
+    ox, oy = frame.sx * SS, frame.sy * SS
+
+    def draw(d, f):
+        for points, colour in GEM:
+            shade = mix(colour, WHITE, glow * 0.35)
+            d.polygon([(ox + px * s, oy + py * s) for px, py in points], fill=shade + (255,))
+        edge = [(0.30, 0.18), (0.70, 0.18), (0.86, 0.36), (0.50, 0.90), (0.14, 0.36)]
+        d.line([(ox + px * s, oy + py * s) for px, py in edge + edge[:1]], fill=(220, 244, 255, 200),
+               width=round(max(1, size * SS // 64) * f.k), joint="curve")
+
+    img = supersampled(frame, draw)
     if glow:
-        halo = Image.new("RGBA", (size, size), (0, 0, 0, 0))
-        halo.putalpha(img.getchannel("A").filter(ImageFilter.GaussianBlur(size / 10)).point(
+        halo = frame.new("RGBA", (0, 0, 0, 0))
+        halo.putalpha(img.getchannel("A").filter(ImageFilter.GaussianBlur(size * frame.k / 10)).point(
             lambda a: int(a * 0.8 * glow)))
-        tint = Image.new("RGBA", (size, size), ACCENT + (255,))
+        tint = frame.new("RGBA", ACCENT + (255,))
         tint.putalpha(halo.getchannel("A"))
         tint.alpha_composite(img)
         img = tint
     return img
 
 
-def background(subtitle):
-    img = vertical_gradient((W, H), TOP, BOTTOM)
-    d = ImageDraw.Draw(img)
+def background(frame, subtitle):
+    img = vertical_gradient(frame, TOP, BOTTOM)
     # Left panel with the emblem, header strip and footer strip.
-    d.rectangle([0, 0, 213, H - 1], fill=PANEL)
+    fill(img, frame, [(0, 0, 213, H - 1)], PANEL)
     for x in range(214, 218):  # soft edge between panel and content
-        d.line([(x, 0), (x, H)], fill=mix(PANEL, TOP, (x - 213) / 5))
-    halo = Image.new("L", (214, 260), 0)
-    ImageDraw.Draw(halo).ellipse([17, 50, 197, 230], fill=60)
-    halo = halo.filter(ImageFilter.GaussianBlur(30))
-    img.paste(Image.new("RGB", halo.size, (60, 120, 200)), (0, 80), halo)
-    emblem = gem(120)
-    img.paste(emblem, (47, 160), emblem)
-    d = ImageDraw.Draw(img)
+        fill(img, frame, [(x, 0, x, H)], mix(PANEL, TOP, (x - 213) / 5))
+    halo_frame, at = frame.sub(0, 80, 214, 260)
+    halo = halo_frame.new("L")
+    ImageDraw.Draw(halo).ellipse([halo_frame.x(17), halo_frame.y(50), halo_frame.x(197), halo_frame.y(230)],
+                                 fill=60)
+    halo = halo.filter(ImageFilter.GaussianBlur(30 * frame.k))
+    img.paste(Image.new("RGB", halo.size, (60, 120, 200)), at, halo)
+    emblem_frame, at = frame.sub(47, 160, 120, 120)
+    emblem = gem(emblem_frame)
+    img.paste(emblem, at, emblem)
 
-    d.line([(214, 384), (W, 384)], fill=LINE)
-    d.rectangle([214, 385, W - 1, H - 1], fill=mix(BOTTOM, PANEL, 0.4))
+    fill(img, frame, [(214, 384, W, 384)], LINE)
+    fill(img, frame, [(214, 385, W - 1, H - 1)], mix(BOTTOM, PANEL, 0.4))
 
     # The wordmark.
-    mark = font(CONDENSED_BOLD, 46)
-    d.text((246, 58), PRODUCT.upper(), font=mark, fill=(236, 232, 246))
-    d.rectangle([248, 118, 300, 120], fill=ACCENT)
-    d.text((310, 112), subtitle, font=font(REGULAR, 13),
-           fill=TEXT)
-    d.rectangle([0, 0, W - 1, H - 1], outline=(78, 70, 98))
+    d = ImageDraw.Draw(img)
+    d.text((frame.x(246), frame.y(58)), PRODUCT.upper(), font=frame.font(CONDENSED_BOLD, 46), fill=(236, 232, 246))
+    fill(img, frame, [(248, 118, 300, 120)], ACCENT)
+    d.text((frame.x(310), frame.y(112)), subtitle, font=frame.font(REGULAR, 13), fill=TEXT)
+    outline_box(img, frame, (0, 0, W - 1, H - 1), (78, 70, 98))
     return img
 
 
-def install_background():
-    img = background("launcher setup")
-    d = ImageDraw.Draw(img)
+def install_background(frame):
+    img = background(frame, "launcher setup")
     # The path field and the empty progress track share one rectangle.
-    d.rectangle([249, 243, 620, 261], outline=LINE)
-    d.rectangle([250, 244, 619, 260], fill=EDIT)
+    outline_box(img, frame, (249, 243, 620, 261), LINE)
+    fill(img, frame, [(250, 244, 619, 260)], EDIT)
     return img
 
 
-def uninstall_background():
-    img = background("manage installation")
+def uninstall_background(frame):
+    img = background(frame, "manage installation")
     d = ImageDraw.Draw(img)
-    d.text((250, 186), "Installed in", font=font(REGULAR, 14), fill=WHITE)
-    d.line([(250, 234), (693, 234)], fill=LINE)
-    d.text((248, 276), "Progress", font=font(REGULAR, 12), fill=DIM)
-    d.rectangle([247, 297, 693, 316], outline=LINE)
-    d.rectangle([248, 298, 692, 315], fill=EDIT)
+    d.text((frame.x(250), frame.y(186)), "Installed in", font=frame.font(REGULAR, 14), fill=WHITE)
+    fill(img, frame, [(250, 234, 693, 234)], LINE)
+    d.text((frame.x(248), frame.y(276)), "Progress", font=frame.font(REGULAR, 12), fill=DIM)
+    outline_box(img, frame, (247, 297, 693, 316), LINE)
+    fill(img, frame, [(248, 298, 692, 315)], EDIT)
     return img.convert("RGBA")
 
 
-def glyph_tile(kind, hover):
+def glyph_tile(frame, kind, hover):
     """10 x 10 window buttons; the 11th column and row of the install page stay empty."""
-    n = 10 * SS
-    big = Image.new("RGBA", (n, n), (0, 0, 0, 0))
-    d = ImageDraw.Draw(big)
-    if hover:
-        d.rounded_rectangle([0, 0, n - 1, n - 1], 2 * SS, fill=(DANGER if kind == "exit" else (92, 84, 112)) + (255,))
-    colour = (WHITE if hover else (206, 200, 218)) + (255,)
-    w = int(1.6 * SS)
-    if kind == "exit":
-        d.line([(1.8 * SS, 1.8 * SS), (8.2 * SS, 8.2 * SS)], fill=colour, width=w)
-        d.line([(8.2 * SS, 1.8 * SS), (1.8 * SS, 8.2 * SS)], fill=colour, width=w)
-    else:
-        d.rectangle([1.5 * SS, 6.5 * SS, 8.5 * SS, 8.2 * SS], fill=colour)
-    return big.resize((10, 10), Image.LANCZOS)
+    def draw(d, f):
+        if hover:
+            d.rounded_rectangle(f.ss_box(0, 0, 9, 9), f.ss(2),
+                                fill=(DANGER if kind == "exit" else (92, 84, 112)) + (255,))
+        colour = (WHITE if hover else (206, 200, 218)) + (255,)
+        w = f.ss(1.5)
+        if kind == "exit":
+            d.line([f.ss_point(1.8, 1.8), f.ss_point(8.2, 8.2)], fill=colour, width=w)
+            d.line([f.ss_point(8.2, 1.8), f.ss_point(1.8, 8.2)], fill=colour, width=w)
+        else:
+            d.rectangle([*f.ss_point(1.5, 6.5), *f.ss_point(8.5, 8.2)], fill=colour)
+    return supersampled(frame, draw)
 
 
-def check_tile(checked):
-    tile = rounded((17, 17), 3, (ACCENT_DARK if checked else (30, 27, 40)) + (255,),
+def check_tile(frame, checked):
+    tile = rounded(frame, 3, (ACCENT_DARK if checked else (30, 27, 40)) + (255,),
                    outline=(ACCENT if checked else (118, 110, 136)) + (255,))
     if checked:
-        big = Image.new("RGBA", (17 * SS, 17 * SS), (0, 0, 0, 0))
-        ImageDraw.Draw(big).line([(4.2 * SS, 8.8 * SS), (7.3 * SS, 11.8 * SS), (12.8 * SS, 5.2 * SS)],
-                                 fill=WHITE + (255,), width=int(2.0 * SS), joint="curve")
-        tile.alpha_composite(big.resize((17, 17), Image.LANCZOS))
+        tile.alpha_composite(supersampled(frame, lambda d, f: d.line(
+            [f.ss_point(4.2, 8.8), f.ss_point(7.3, 11.8), f.ss_point(12.8, 5.2)], fill=WHITE + (255,),
+            width=f.ss(2), joint="curve")))
     return tile
 
 
-def button_tile(width, label, top, bottom, hover):
+def button_tile(frame, label, top, bottom, hover):
     """A command button the size of its control, inside a one-pixel transparent margin: the
     buttons read from column or row -1 lose only margin."""
-    tile = Image.new("RGBA", (width, 33), (0, 0, 0, 0))
-    body_w, body_h = width - 2, 33 - 2
+    tile = frame.new("RGBA", (0, 0, 0, 0))
+    body_frame, at = frame.sub(1, 1, frame.w - 2, frame.h - 2)
     if hover:
         top, bottom = mix(top, WHITE, 0.16), mix(bottom, WHITE, 0.08)
-    body = gradient_tile((body_w, body_h), top, bottom, 4)
+    body = gradient_tile(body_frame, top, bottom, 4)
     if hover:  # a bright rim and a sheen along the top
-        body.alpha_composite(rounded((body_w, body_h), 4, (0, 0, 0, 0), outline=(255, 255, 255, 170)))
-        ImageDraw.Draw(body).line([(4, 1), (body_w - 5, 1)], fill=(255, 255, 255, 90))
+        body.alpha_composite(rounded(body_frame, 4, (0, 0, 0, 0), outline=(255, 255, 255, 170)))
+        fill(body, body_frame, [(4, 1, body_frame.w - 5, 1)], (255, 255, 255, 90))
     else:
-        body.alpha_composite(rounded((body_w, body_h), 4, (0, 0, 0, 0), outline=(0, 0, 0, 90)))
-    centred_text(body, label, font(BOLD, 13), WHITE + (255,) if hover else (240, 246, 255, 255), spacing=1.5)
-    tile.alpha_composite(body, (1, 1))
+        body.alpha_composite(rounded(body_frame, 4, (0, 0, 0, 0), outline=(0, 0, 0, 90)))
+    centred_text(body, body_frame, label, BOLD, 13, WHITE + (255,) if hover else (240, 246, 255, 255), spacing=1.5)
+    tile.alpha_composite(body, at)
     return tile
 
 
-def logo_tile(hover):
-    tile = Image.new("RGBA", (190, 50), (0, 0, 0, 0))
-    tile.alpha_composite(gem(40, glow=1.0 if hover else 0.0), (4, 5))
+def logo_tile(frame, hover):
+    tile = frame.new("RGBA", (0, 0, 0, 0))
+    gem_frame, at = frame.sub(4, 5, 40, 40)
+    tile.alpha_composite(gem(gem_frame, glow=1.0 if hover else 0.0), at)
     d = ImageDraw.Draw(tile)
-    d.text((52, 9), PRODUCT.upper(), font=font(CONDENSED_BOLD, 20), fill=(WHITE if hover else (214, 210, 226)))
-    d.text((53, 32), "home page" if hover else "game launcher", font=font(REGULAR, 10),
+    d.text((frame.x(52), frame.y(9)), PRODUCT.upper(), font=frame.font(CONDENSED_BOLD, 20),
+           fill=(WHITE if hover else (214, 210, 226)))
+    d.text((frame.x(53), frame.y(32)), "home page" if hover else "game launcher", font=frame.font(REGULAR, 10),
            fill=(ACCENT if hover else DIM))
     return tile
 
 
-def fill_tile():
+def fill_tile(frame):
     """The progress fill, read from its left end: 445 x 18 covers both pages."""
-    w, h = 445, 18
-    img = Image.new("RGBA", (w, h))
+    w, h = frame.w, frame.h
+    img = frame.new("RGBA")
     d = ImageDraw.Draw(img)
-    for x in range(w):
-        d.line([(x, 0), (x, h)], fill=mix(ACCENT_DARK, ACCENT, x / (w - 1)) + (255,))
-    d.line([(0, 0), (w, 0)], fill=(150, 220, 255, 255))
-    d.line([(0, h - 1), (w, h - 1)], fill=(16, 80, 150, 255))
-    stripes = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    for x, at in enumerate(sample_points(frame, along_x=True)):
+        d.line([(x, 0), (x, frame.size[1])], fill=mix(ACCENT_DARK, ACCENT, clamp(at / (w - 1))) + (255,))
+    fill(img, frame, [(0, 0, w, 0)], (150, 220, 255, 255))
+    fill(img, frame, [(0, h - 1, w, h - 1)], (16, 80, 150, 255))
+    stripes = frame.new("RGBA", (0, 0, 0, 0))
     sd = ImageDraw.Draw(stripes)
     for x in range(-h, w, 12):  # faint diagonal stripes, blended over the gradient
-        sd.line([(x, h), (x + h, 0)], fill=(255, 255, 255, 22), width=4)
+        sd.line([(frame.x(x), frame.y(h)), (frame.x(x + h), frame.y(0))], fill=(255, 255, 255, 22),
+                width=round(4 * frame.k))
     img.alpha_composite(stripes)
     return img
 
 
-def sprite_sheet():
-    sheet = Image.new("RGBA", SHEET, (0, 0, 0, 0))
-    place(sheet, glyph_tile("minimize", False), 0, 0)
-    place(sheet, glyph_tile("minimize", True), 15, 0)
-    # "exit" is read from column -1: its glyph column 0 falls off the sheet, in both states.
-    exit_normal, exit_hover = glyph_tile("exit", False), glyph_tile("exit", True)
-    place(sheet, exit_normal, -1, 15)
-    place(sheet, exit_hover, 14, 15)
-    place(sheet, check_tile(False), 1, 32)
-    place(sheet, check_tile(True), 1, 53)
-    place(sheet, button_tile(143, "INSTALL", ACCENT, ACCENT_DARK, False), -1, 79)
-    place(sheet, button_tile(143, "INSTALL", ACCENT, ACCENT_DARK, True), 147, 79)
-    place(sheet, button_tile(143, "UNINSTALL", DANGER, DANGER_DARK, False), 50, -1)
-    place(sheet, button_tile(143, "UNINSTALL", DANGER, DANGER_DARK, True), 200, -1)
-    place(sheet, button_tile(157, "REINSTALL", ACCENT, ACCENT_DARK, False), 50, 40)
-    place(sheet, button_tile(157, "REINSTALL", ACCENT, ACCENT_DARK, True), 210, 40)
-    place(sheet, logo_tile(False), 0, 125)
-    place(sheet, logo_tile(True), 193, 125)
-    place(sheet, fill_tile(), 0, 180)
+# The sheet: each sprite's 1x offset and size, and how it is drawn. "exit" is read from
+# column -1: its glyph column 0 falls off the sheet, in both states.
+SPRITES = [
+    (0, 0, 10, 10, lambda f: glyph_tile(f, "minimize", False)),
+    (15, 0, 10, 10, lambda f: glyph_tile(f, "minimize", True)),
+    (-1, 15, 10, 10, lambda f: glyph_tile(f, "exit", False)),
+    (14, 15, 10, 10, lambda f: glyph_tile(f, "exit", True)),
+    (1, 32, 17, 17, lambda f: check_tile(f, False)),
+    (1, 53, 17, 17, lambda f: check_tile(f, True)),
+    (-1, 79, 143, 33, lambda f: button_tile(f, "INSTALL", ACCENT, ACCENT_DARK, False)),
+    (147, 79, 143, 33, lambda f: button_tile(f, "INSTALL", ACCENT, ACCENT_DARK, True)),
+    (50, -1, 143, 33, lambda f: button_tile(f, "UNINSTALL", DANGER, DANGER_DARK, False)),
+    (200, -1, 143, 33, lambda f: button_tile(f, "UNINSTALL", DANGER, DANGER_DARK, True)),
+    (50, 40, 157, 33, lambda f: button_tile(f, "REINSTALL", ACCENT, ACCENT_DARK, False)),
+    (210, 40, 157, 33, lambda f: button_tile(f, "REINSTALL", ACCENT, ACCENT_DARK, True)),
+    (0, 125, 190, 50, lambda f: logo_tile(f, False)),
+    (193, 125, 190, 50, lambda f: logo_tile(f, True)),
+    (0, 180, 445, 18, fill_tile),
+]
+
+
+def sprite_sheet(frame):
+    sheet = frame.new("RGBA", (0, 0, 0, 0))
+    for x, y, w, h, draw in SPRITES:
+        tile_frame, at = frame.sub(x, y, w, h)
+        place(sheet, draw(tile_frame), at)
     return sheet
 
 
@@ -286,8 +297,8 @@ ICON_IMAGES = [(256, 4), (256, 8), (256, 32)] + [(s, b) for s in (16, 32, 48) fo
 def icon_art(size):
     big = 512
     art = Image.new("RGBA", (big, big), (0, 0, 0, 0))
-    art.alpha_composite(gradient_tile((big, big), (64, 56, 86), (24, 20, 34), 96))
-    art.alpha_composite(gem(400), (56, 70))
+    art.alpha_composite(gradient_tile(Frame(big, big), (64, 56, 86), (24, 20, 34), 96))
+    art.alpha_composite(gem(Frame(400, 400)), (56, 70))
     return art.resize((size, size), Image.LANCZOS)
 
 
@@ -375,12 +386,17 @@ def icon_file():
     return head + b"".join(blobs)
 
 
+# Each picture: resource name, 1x size, drawing.
+PICTURES = [("BG", (W, H), install_background), ("BG2", (W, H), uninstall_background),
+            ("SET", SHEET, sprite_sheet)]
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "installer/resources"
     os.makedirs(out, exist_ok=True)
-    install_background().save(os.path.join(out, "BG.PNG"), optimize=True)
-    uninstall_background().save(os.path.join(out, "BG2.PNG"), optimize=True)
-    sprite_sheet().save(os.path.join(out, "SET.PNG"), optimize=True)
+    for k, suffix in SCALES:
+        for name, (w, h), draw in PICTURES:
+            draw(Frame(w, h, k)).save(os.path.join(out, name + suffix + ".PNG"), optimize=True)
     with open(os.path.join(out, "main.ico"), "wb") as f:
         f.write(icon_file())
 

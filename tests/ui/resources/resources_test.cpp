@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cmath>
+#include <cwchar>
 #include <set>
 #include <string>
 #include <utility>
@@ -79,18 +81,24 @@ protected:
 }  // namespace
 
 TEST_F(Resources, PicturesHaveTheirSizesAndFormats) {
-    Size bg = size_of(ui::load_picture(self(), L"bg.png"));
-    EXPECT_EQ(721u, bg.width);
-    EXPECT_EQ(450u, bg.height);
-    EXPECT_EQ(static_cast<Gdiplus::PixelFormat>(PixelFormat24bppRGB), bg.format);
-    Size bg2 = size_of(ui::load_picture(self(), L"BG2.PNG"));
-    EXPECT_EQ(721u, bg2.width);
-    EXPECT_EQ(450u, bg2.height);
-    EXPECT_EQ(static_cast<Gdiplus::PixelFormat>(PixelFormat32bppARGB), bg2.format);
-    Size set = size_of(ui::load_picture(self(), L"set.png"));
-    EXPECT_EQ(450u, set.width);
-    EXPECT_EQ(200u, set.height);
-    EXPECT_EQ(static_cast<Gdiplus::PixelFormat>(PixelFormat32bppARGB), set.format);
+    // Each picture at 1x, 1.5x and 2x: the 1x size times the scale, rounded half up.
+    const Gdiplus::PixelFormat rgb = PixelFormat24bppRGB, argb = PixelFormat32bppARGB;
+    const struct {
+        const wchar_t* name;
+        UINT width, height;
+        Gdiplus::PixelFormat format;
+    } pictures[] = {
+        {L"bg.png", 721, 450, rgb},       {L"BG2.PNG", 721, 450, argb},      {L"set.png", 450, 200, argb},
+        {L"bg_150.png", 1082, 675, rgb},  {L"bg2_150.png", 1082, 675, argb}, {L"set_150.png", 675, 300, argb},
+        {L"bg_200.png", 1442, 900, rgb},  {L"bg2_200.png", 1442, 900, argb}, {L"set_200.png", 900, 400, argb},
+    };
+    for (const auto& p : pictures) {
+        Size s = size_of(ui::load_picture(self(), p.name));
+        const std::string name(p.name, p.name + std::wcslen(p.name));
+        EXPECT_EQ(p.width, s.width) << name;
+        EXPECT_EQ(p.height, s.height) << name;
+        EXPECT_EQ(p.format, s.format) << name;
+    }
 }
 
 TEST_F(Resources, StringTableHoldsTheExactTexts) {
@@ -113,34 +121,48 @@ TEST_F(Resources, StringTableHoldsTheExactTexts) {
                                 MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
 }
 
-// Every picture both pages name: the button and check states must show something, and a
-// hover picture must differ from its normal one. The progress track of each background
-// is the edit colour, so an empty bar reads as a track.
+// Every picture both pages name, at every scale: the button and check states must show
+// something, and a hover picture must differ from its normal one. The progress track of
+// each background is the edit colour, so an empty bar reads as a track. At scale k a
+// picture at 1x offset (x, y) is read at (x * k, y * k), so the pages' own offsets, scaled,
+// must find the same sprites and tracks in the larger sheets.
 TEST_F(Resources, SpritesAtThePagesOffsetsAreDrawnAndDistinct) {
     struct Loaded : test_support::NullUI {
         ui::AbstractUI& real;
         explicit Loaded(ui::AbstractUI& r) : real(r) {}
         std::wstring load_string(int id) override { return real.load_string(id); }
     } strings(*window_);
-    ui::Bitmap sheet = ui::load_picture(self(), L"set.png");
-    for (auto build : {&build_install_page, &build_uninstall_page}) {
-        ui::PageDescription page;
-        build(page, strings);
-        for (const auto& c : page.controls) {
-            if (c.type != L"button" && c.type != L"check") continue;
-            const auto& a = page.images.at(c.style[0]);
-            const auto& b = page.images.at(c.style[1]);
-            auto first = sprite(sheet, a.x, a.y, c.width, c.height);
-            auto second = sprite(sheet, b.x, b.y, c.width, c.height);
-            EXPECT_GT(opaque_count(first), c.width * c.height / 20) << std::string(c.name.begin(), c.name.end());
-            EXPECT_GT(opaque_count(second), c.width * c.height / 20) << std::string(c.name.begin(), c.name.end());
-            EXPECT_NE(first, second) << std::string(c.name.begin(), c.name.end());
-        }
-        ui::Bitmap bg = ui::load_picture(self(), page.images.at(page.background).resource);
-        for (const auto& c : page.controls) {
-            if (c.type != L"progress") continue;
-            for (int x = c.x; x < c.x + c.width; x += 37)
-                EXPECT_EQ(0xFF3A3644u, pixel(bg, x, c.y + c.height / 2)) << x;
+    const struct {
+        double k;
+        const wchar_t* suffix;
+    } scales[] = {{1, L""}, {1.5, L"_150"}, {2, L"_200"}};
+    for (const auto& scale : scales) {
+        // "set.png" at 1.5x is "set_150.png".
+        auto resource = [&](std::wstring name) { return name.insert(name.rfind(L'.'), scale.suffix); };
+        auto at = [&](int v) { return static_cast<int>(std::floor(v * scale.k)); };
+        auto span = [&](int v) { return static_cast<int>(std::ceil(v * scale.k)); };
+        ui::Bitmap sheet = ui::load_picture(self(), resource(L"set.png"));
+        for (auto build : {&build_install_page, &build_uninstall_page}) {
+            ui::PageDescription page;
+            build(page, strings);
+            for (const auto& c : page.controls) {
+                if (c.type != L"button" && c.type != L"check") continue;
+                const std::string where = std::string(c.name.begin(), c.name.end()) + " at " + std::to_string(scale.k);
+                const auto& a = page.images.at(c.style[0]);
+                const auto& b = page.images.at(c.style[1]);
+                const int w = span(c.width), h = span(c.height);
+                auto first = sprite(sheet, at(a.x), at(a.y), w, h);
+                auto second = sprite(sheet, at(b.x), at(b.y), w, h);
+                EXPECT_GT(opaque_count(first), w * h / 20) << where;
+                EXPECT_GT(opaque_count(second), w * h / 20) << where;
+                EXPECT_NE(first, second) << where;
+            }
+            ui::Bitmap bg = ui::load_picture(self(), resource(page.images.at(page.background).resource));
+            for (const auto& c : page.controls) {
+                if (c.type != L"progress") continue;
+                for (int x = c.x; x < c.x + c.width; x += 37)
+                    EXPECT_EQ(0xFF3A3644u, pixel(bg, at(x), at(c.y + c.height / 2))) << x << " at " << scale.k;
+            }
         }
     }
 }
