@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,23 @@ void expect_inside_page(const ui::PageDescription& p) {
     }
 }
 
+// Keyboard and screen reader: Tab reaches every control a click reaches, in the given
+// order, and each of them (and the bar) has a name to be read out.
+void expect_keyboard_and_names(const ui::PageDescription& p, const std::vector<std::wstring>& order) {
+    EXPECT_EQ(order, p.tab_order);
+    EXPECT_EQ(L"exit", p.cancel_button);
+    for (const auto& c : p.controls) {
+        const std::string name(c.name.begin(), c.name.end());
+        const bool takes_input = c.type == L"button" || c.type == L"check" || c.type == L"link" || c.type == L"edit";
+        if (takes_input) {
+            EXPECT_NE(p.tab_order.end(), std::find(p.tab_order.begin(), p.tab_order.end(), c.name)) << name;
+        }
+        if (takes_input || c.type == L"progress") {
+            EXPECT_FALSE(c.accessible_name.empty() && c.text.empty()) << name << " has no name to read out";
+        }
+    }
+}
+
 }  // namespace
 
 TEST(Pages, InstallPageTables) {
@@ -139,13 +157,19 @@ TEST(Pages, InstallPageTables) {
     EXPECT_EQ(INSTALL_CONTROLS, controls(p));
     expect_inside_page(p);
     expect_sprites_fit(p);
+    expect_keyboard_and_names(p, {L"path", L"browse", L"shortcut", L"eula", L"eula_link", L"install", L"logo",
+                                  L"minimize", L"exit"});
+    EXPECT_EQ(L"install", p.default_button);  // Enter in the path field
+    EXPECT_EQ(L"#10007 #10008", p.controls[7].accessible_name);  // the rules box reads its whole sentence
 }
 
 TEST(Pages, UninstallPageTables) {
     StringsOnly ui;
     ui::PageDescription p;
     build_uninstall_page(p, ui);
-    EXPECT_EQ(std::vector<int>{10002}, ui.asked);  // no control text comes from the table
+    // The title first; the rest are names for screen readers, no control's text.
+    EXPECT_EQ((std::vector<int>{10002, 10012, 10013, 10015, 10014, 10017}), ui.asked);
+    for (const auto& c : p.controls) EXPECT_EQ(L"", c.text);
     EXPECT_EQ(L"#10002", p.title);
     EXPECT_EQ(721, p.width);
     EXPECT_EQ(450, p.height);
@@ -155,6 +179,8 @@ TEST(Pages, UninstallPageTables) {
     EXPECT_EQ(UNINSTALL_CONTROLS, controls(p));
     expect_inside_page(p);
     expect_sprites_fit(p);
+    expect_keyboard_and_names(p, {L"reinstall", L"uninstall", L"minimize", L"exit"});
+    EXPECT_EQ(L"", p.default_button);  // removing is never what Enter does
 }
 
 TEST(Pages, RebuildingReplacesTheWholePage) {

@@ -113,9 +113,16 @@ TEST_F(Resources, StringTableHoldsTheExactTexts) {
         {10008, L"project rules"},
         {10009, L"Not enough disk space.\r\nProceed with the installation?"},
         {10010, L"Downloading launcher"},
+        {10011, L"Install"},
+        {10012, L"Uninstall"},
+        {10013, L"Reinstall"},
+        {10014, L"Minimize"},
+        {10015, L"Close"},
+        {10016, L"Home page"},
+        {10017, L"Progress"},
     };
     for (const auto& t : texts) EXPECT_EQ(t.second, window_->load_string(t.first)) << t.first;
-    EXPECT_EQ(L"", window_->load_string(10011));
+    EXPECT_EQ(L"", window_->load_string(10018));
     // The strings are English (United States), the language the loader looks up first.
     EXPECT_TRUE(FindResourceExW(self(), MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(10001 / 16 + 1),
                                 MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
