@@ -100,11 +100,19 @@ public:
         return hr;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-        if (!is_self(child) || facts_.role != ROLE_SYSTEM_PROGRESSBAR) return standard_->get_accValue(child, value);
+        const bool bar = facts_.role == ROLE_SYSTEM_PROGRESSBAR, field = facts_.role == ROLE_SYSTEM_TEXT;
+        if (!is_self(child) || !(bar || field)) return standard_->get_accValue(child, value);
         if (!value) return E_POINTER;
         if (!IsWindow(hwnd_)) return E_FAIL;
-        const LRESULT permille = SendMessageW(hwnd_, PBM_GETPOS, 0, 0);
-        *value = copy_bstr(std::to_wstring((permille + 5) / 10) + L"%");
+        if (bar) {
+            const LRESULT permille = SendMessageW(hwnd_, PBM_GETPOS, 0, 0);
+            *value = copy_bstr(std::to_wstring((permille + 5) / 10) + L"%");
+        } else {
+            // A field's value is what it holds (the install folder): read out as typed.
+            std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, &text[0], static_cast<int>(text.size()))));
+            *value = copy_bstr(text);
+        }
         return *value ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {

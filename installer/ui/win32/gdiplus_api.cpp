@@ -34,6 +34,9 @@ GdiplusApi bind_gdiplus(const base::SystemLibrary& library) {
     library.bind(api.set_wrap_mode, "GdipSetImageAttributesWrapMode");
     library.bind(api.dispose_image_attributes, "GdipDisposeImageAttributes");
     library.bind(api.draw_image_rect_rect, "GdipDrawImageRectRectI");
+    library.bind(api.dpi_x, "GdipGetDpiX");
+    library.bind(api.dpi_y, "GdipGetDpiY");
+    library.bind(api.set_resolution, "GdipBitmapSetResolution");
     library.bind(api.draw_rectangle, "GdipDrawRectangleI");
     library.bind(api.create_pen, "GdipCreatePen1");
     library.bind(api.delete_pen, "GdipDeletePen");
@@ -48,7 +51,7 @@ bool GdiplusApi::complete() const {
            create_solid_fill && delete_brush && draw_string && create_bitmap_from_stream && dispose_image &&
            draw_image_point_rect && image_width && image_height && create_bitmap && image_graphics &&
            set_interpolation_mode && set_pixel_offset_mode && set_compositing_mode && create_image_attributes &&
-           set_wrap_mode && dispose_image_attributes && draw_image_rect_rect && draw_rectangle && create_pen &&
+           set_wrap_mode && dispose_image_attributes && draw_image_rect_rect && dpi_x && dpi_y && set_resolution && draw_rectangle && create_pen &&
            delete_pen;
 }
 

@@ -37,6 +37,9 @@ struct GdiplusApi {
     decltype(&Gdiplus::DllExports::GdipSetImageAttributesWrapMode) set_wrap_mode = nullptr;
     decltype(&Gdiplus::DllExports::GdipDisposeImageAttributes) dispose_image_attributes = nullptr;
     decltype(&Gdiplus::DllExports::GdipDrawImageRectRectI) draw_image_rect_rect = nullptr;
+    decltype(&Gdiplus::DllExports::GdipGetDpiX) dpi_x = nullptr;
+    decltype(&Gdiplus::DllExports::GdipGetDpiY) dpi_y = nullptr;
+    decltype(&Gdiplus::DllExports::GdipBitmapSetResolution) set_resolution = nullptr;
     decltype(&Gdiplus::DllExports::GdipDrawRectangleI) draw_rectangle = nullptr;
     decltype(&Gdiplus::DllExports::GdipCreatePen1) create_pen = nullptr;
     decltype(&Gdiplus::DllExports::GdipDeletePen) delete_pen = nullptr;

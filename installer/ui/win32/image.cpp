@@ -50,17 +50,18 @@ const Bitmap& PictureCache::sheet(const std::wstring& resource) {
     if (found != sheets_.end()) return found->second;
     Bitmap& made = sheets_[resource];
     if (resource.empty()) return made;
-    // The sheet drawn for this scale; failing that a larger one, then a smaller one;
-    // the page's own resource last, whose absence is the error.
+    // The sheet drawn for this scale; failing that a larger one, then a smaller one. The
+    // page's own resource (100) is always there, or its absence is the page's error.
     const int wanted = sheet_percent_for(scale_);
-    std::vector<int> order;
+    std::vector<int> order = {wanted};
     for (int percent : SHEET_PERCENTS)
-        if (percent >= wanted && percent != 100) order.push_back(percent);
+        if (percent > wanted) order.push_back(percent);
     for (auto it = std::rbegin(SHEET_PERCENTS); it != std::rend(SHEET_PERCENTS); ++it)
-        if (*it < wanted && *it != 100) order.push_back(*it);
+        if (*it < wanted) order.push_back(*it);
     int percent = 100;
     for (int candidate : order) {
-        if (FindResourceW(module_, sheet_resource(resource, candidate).c_str(), MAKEINTRESOURCEW(10))) {
+        if (candidate == 100 ||
+            FindResourceW(module_, sheet_resource(resource, candidate).c_str(), MAKEINTRESOURCEW(10))) {
             percent = candidate;
             break;
         }
@@ -87,10 +88,14 @@ ImageRef PictureCache::resolve(std::map<std::wstring, ImageDescription>& images,
 void draw(Gdiplus::GpGraphics* g, const ImageRef& picture, int dest_x, int dest_y, int source_x, int source_y,
           int width, int height) {
     if (!g || !picture.bitmap) return;
-    // Destination and source of one size: GDI+ would otherwise size the picture by its
-    // resolution against the DC's, and a PNG without one counts as 96 DPI.
-    gdiplus_api().draw_image_rect_rect(g, picture.bitmap.get(), dest_x, dest_y, width, height, source_x, source_y,
-                                       width, height, Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+    const GdiplusApi& gp = gdiplus_api();
+    // GDI+ sizes a picture drawn at a point by its resolution against the device's (a PNG
+    // without one counts as 96 DPI): made equal, every pixel is copied as it is.
+    Gdiplus::REAL x = 0, y = 0;
+    if (gp.dpi_x(g, &x) == Gdiplus::Ok && gp.dpi_y(g, &y) == Gdiplus::Ok)
+        gp.set_resolution(picture.bitmap.get(), x, y);
+    gp.draw_image_point_rect(g, picture.bitmap.get(), dest_x, dest_y, source_x, source_y, width, height,
+                             Gdiplus::UnitPixel);
 }
 
 }  // namespace ui

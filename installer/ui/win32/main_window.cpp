@@ -22,7 +22,7 @@ long role_of(const std::wstring& type) {
     static const std::map<std::wstring, long> roles = {
         {L"label", ROLE_SYSTEM_STATICTEXT},
         {L"progress", ROLE_SYSTEM_PROGRESSBAR},
-        {L"edit", 0},  // the system's edit object says what it is and holds its text
+        {L"edit", ROLE_SYSTEM_TEXT},
     };
     auto found = roles.find(type);
     return found == roles.end() ? 0 : found->second;

@@ -13,23 +13,6 @@ namespace {
 
 const COLORREF BG = RGB(10, 20, 30);
 
-// Creates the test page, runs its loop on this thread and drive() on another; drive
-// ends by closing the window.
-void with_window(Recorder& cb, const std::function<void(ui::MainWindow&, HWND)>& drive,
-                 ui::PageDescription page = test_page()) {
-    auto shared = ui::create_main_window();
-    auto& w = dynamic_cast<ui::MainWindow&>(*shared);
-    w.create(page, &cb);
-    w.show_all(L"page-init");
-    std::thread driver([&] {
-        settle(w);
-        drive(w, w.window());
-        w.post([&w] { w.close(); });
-    });
-    w.run();
-    driver.join();
-}
-
 std::string failure_of(ui::PageDescription page) {
     auto w = ui::create_main_window();
     Recorder cb;

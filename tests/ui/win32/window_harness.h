@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "installer/ui/main_window.h"
+#include "installer/ui/win32/main_window.h"
 
 namespace uitest {
 
@@ -77,6 +78,27 @@ inline void settle(ui::AbstractUI& w) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     on_ui(w, [] {});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// Creates page in window, runs its loop on this thread and drive() on another; drive
+// ends by closing the window.
+inline void run_window(ui::MainWindow& w, Recorder& cb, const std::function<void(ui::MainWindow&, HWND)>& drive,
+                       const ui::PageDescription& page) {
+    w.create(page, &cb);
+    w.show_all(L"page-init");
+    std::thread driver([&] {
+        settle(w);
+        drive(w, w.window());
+        w.post([&w] { w.close(); });
+    });
+    w.run();
+    driver.join();
+}
+
+inline void with_window(Recorder& cb, const std::function<void(ui::MainWindow&, HWND)>& drive,
+                        ui::PageDescription page = test_page()) {
+    auto shared = ui::create_main_window();
+    run_window(dynamic_cast<ui::MainWindow&>(*shared), cb, drive, page);
 }
 
 inline COLORREF screen_pixel(int x, int y) {
