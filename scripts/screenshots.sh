@@ -7,13 +7,14 @@
 #                               programs, else the x86_64 build (build/screenshots-x86_64)
 #   VELK_SCREENSHOT_ARCH=i686|x86_64 VELK_SCREENSHOT_BUILD=dir scripts/screenshots.sh
 #   VELK_SCREENSHOT_DPIS="96 144" scripts/screenshots.sh      some scales only
+#   VELK_SCREENSHOT_OUT=dir scripts/screenshots.sh            elsewhere than docs/screenshots
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 arch="${VELK_SCREENSHOT_ARCH:-$("$here/scripts/test-arch.sh")}"
 if [ "$arch" = i686 ]; then default_build="$here/build/windows"; else default_build="$here/build/screenshots-$arch"; fi
 build="${VELK_SCREENSHOT_BUILD:-$default_build}"
 prefix="$build/wineprefix-screenshots"
-out="$here/docs/screenshots"
+out="${VELK_SCREENSHOT_OUT:-$here/docs/screenshots}"
 dpis="${VELK_SCREENSHOT_DPIS:-96 120 144 192}"
 source "$here/scripts/wine-env.sh"
 

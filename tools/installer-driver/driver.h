@@ -79,6 +79,11 @@ void click_at(int x, int y);
 // if the control never takes one.
 bool click_control(HWND control, POINT point);
 
+// Runs Debian's xdotool with arguments ("key Tab", "type C:\\Games") on the display the
+// installer's windows are on, and waits for it: keys that come from the X server as a
+// keyboard's do. False when it cannot start or does not end within the timeout.
+bool xdotool(const std::wstring& arguments, milliseconds timeout = milliseconds(20000));
+
 // Writes the whole screen as a 24-bit BMP file; false on failure.
 bool save_screenshot(const std::wstring& path);
 

@@ -70,6 +70,30 @@ TEST_F(EndToEnd, InstallWithoutDesktopShortcutIntoATypedDirectoryWithSpaces) {
     expect_started_by_the_shell(record);
 }
 
+// No mouse button at all: keys from the X server, as from a keyboard. Without a window
+// manager the X server gives them to the window under the pointer, so the pointer rests
+// on the page's background first (a move, no click); a desktop's window manager would
+// give them to the window it started active.
+TEST_F(EndToEnd, AKeyboardOnlyInstallIntoATypedFolderStartsTheLauncher) {
+    auto installer = start();
+    RECT r = {};
+    GetWindowRect(installer->main_window(), &r);
+    ASSERT_TRUE(driver::xdotool(L"mousemove " + std::to_wstring(r.left + 600) + L" " + std::to_wstring(r.top + 150)));
+    const std::wstring dir = L"C:\\Games\\Keyboard";
+    step("Tab to the path box and type a folder");
+    ASSERT_TRUE(driver::xdotool(L"key Tab"));
+    ASSERT_TRUE(driver::xdotool(L"type --delay 40 'C:\\Games\\Keyboard'"));
+    EXPECT_TRUE(driver::wait_for([&] { return installer->text(install_page_, L"path") == dir; }, seconds(10)))
+        << narrow(installer->text(install_page_, L"path"));
+    step("Tab past the folder button, both boxes and the rules link to install, then Enter");
+    ASSERT_TRUE(driver::xdotool(L"key --delay 100 Tab Tab Tab Tab Tab Return"));
+    expect_clean_exit(*installer);
+    expect_installed(dir, true);
+    std::string record;
+    EXPECT_TRUE(driver::wait_for([&] { return !(record = launcher_record(dir)).empty(); }, seconds(15)));
+    EXPECT_NE(record.find("current directory: C:\\Games\\Keyboard\n"), std::string::npos) << record;
+}
+
 TEST_F(EndToEnd, NotFoundReportsTheStatusAndInstallsNothing) {
     serve("status 404");
     auto installer = start();

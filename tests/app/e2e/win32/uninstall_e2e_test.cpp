@@ -79,6 +79,16 @@ TEST_F(EndToEnd, InstallOptionOverridesARecordedLocation) {
     step("Alt+F4 on the idle uninstall page");
     uninstall->press_alt_f4();
     expect_clean_exit(*uninstall, seconds(10));
+
+    // Esc closes the idle page as its close button does (X server keys, no click).
+    auto escaped = start();
+    RECT r = {};
+    GetWindowRect(escaped->main_window(), &r);
+    step("Esc on the idle uninstall page");
+    ASSERT_TRUE(driver::xdotool(L"mousemove " + std::to_wstring(r.left + 600) + L" " + std::to_wstring(r.top + 150)));
+    ASSERT_TRUE(driver::xdotool(L"key Escape"));
+    expect_clean_exit(*escaped, seconds(10));
+    EXPECT_EQ(uninstall_value(L"InstallLocation"), L"C:\\Games\\Velkarion\\");  // nothing was removed
 }
 
 }  // namespace
