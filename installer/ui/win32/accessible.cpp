@@ -88,16 +88,24 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-        HRESULT hr = standard_->get_accState(child, state);
-        if (FAILED(hr) || !is_self(child) || state->vt != VT_I4) return hr;
-        if (facts_.role == ROLE_SYSTEM_CHECKBUTTON) {
-            state->lVal &= ~(STATE_SYSTEM_CHECKED | STATE_SYSTEM_PRESSED);
-            if (SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED) state->lVal |= STATE_SYSTEM_CHECKED;
-        }
-        if (facts_.role == ROLE_SYSTEM_LINK) state->lVal |= STATE_SYSTEM_LINKED;
+        if (!is_self(child) || facts_.role == 0) return standard_->get_accState(child, state);
+        if (!state) return E_POINTER;
+        if (!IsWindow(hwnd_)) return E_FAIL;
+        // Told from the window itself: the system's object knows an owner-drawn button
+        // as a plain push button and a static as nothing that can be checked or read.
+        long flags = 0;
+        if (!IsWindowVisible(hwnd_)) flags |= STATE_SYSTEM_INVISIBLE;
+        if (!IsWindowEnabled(hwnd_)) flags |= STATE_SYSTEM_UNAVAILABLE;
+        if (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_TABSTOP) flags |= STATE_SYSTEM_FOCUSABLE;
+        if (GetFocus() == hwnd_) flags |= STATE_SYSTEM_FOCUSED;
+        if (facts_.role == ROLE_SYSTEM_CHECKBUTTON && SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            flags |= STATE_SYSTEM_CHECKED;
+        if (facts_.role == ROLE_SYSTEM_LINK) flags |= STATE_SYSTEM_LINKED;
         if (facts_.role == ROLE_SYSTEM_PROGRESSBAR || facts_.role == ROLE_SYSTEM_STATICTEXT)
-            state->lVal |= STATE_SYSTEM_READONLY;
-        return hr;
+            flags |= STATE_SYSTEM_READONLY;
+        state->vt = VT_I4;
+        state->lVal = flags;
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
         const bool bar = facts_.role == ROLE_SYSTEM_PROGRESSBAR, field = facts_.role == ROLE_SYSTEM_TEXT;

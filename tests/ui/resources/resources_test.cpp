@@ -15,6 +15,8 @@
 #include "installer/ui/pages.h"
 #include "installer/ui/win32/image.h"
 #include "tests/support/null_ui.h"
+#include "tests/ui/win32/accessible_reader.h"
+#include "tests/ui/win32/window_harness.h"
 
 namespace {
 
@@ -218,4 +220,63 @@ TEST_F(Resources, IconManifestAndVersion) {
     EXPECT_EQ(PUBLISHER, value(L"CompanyName"));
     EXPECT_EQ(L"Velkarion Launcher", value(L"ProductName"));
     EXPECT_EQ(L"Velkarion Launcher installation", value(L"FileDescription"));
+}
+
+// What a screen reader hears of every control of both real pages, read back through
+// oleacc from the real windows with the product's own string table.
+TEST_F(Resources, ScreenReadersHearEveryControlOfBothPages) {
+    struct Heard { const wchar_t* control; const wchar_t* name; long role; };
+    const std::vector<Heard> install = {
+        {L"progress", L"Progress", ROLE_SYSTEM_PROGRESSBAR},
+        {L"path_1", L"Install path", ROLE_SYSTEM_STATICTEXT},
+        {L"path", L"Install path", ROLE_SYSTEM_TEXT},
+        {L"disk_size", L"", ROLE_SYSTEM_STATICTEXT},
+        {L"browse", L"Browse", ROLE_SYSTEM_LINK},
+        {L"shortcut", L"Create a desktop shortcut", ROLE_SYSTEM_CHECKBUTTON},
+        {L"shortcut_l", L"Create a desktop shortcut", ROLE_SYSTEM_STATICTEXT},
+        {L"eula", L"I have agreed to the project rules", ROLE_SYSTEM_CHECKBUTTON},
+        {L"eula_text", L"I have agreed to the", ROLE_SYSTEM_STATICTEXT},
+        {L"eula_link", L"project rules", ROLE_SYSTEM_LINK},
+        {L"install", L"Install", ROLE_SYSTEM_PUSHBUTTON},
+        {L"exit", L"Close", ROLE_SYSTEM_PUSHBUTTON},
+        {L"minimize", L"Minimize", ROLE_SYSTEM_PUSHBUTTON},
+        {L"logo", L"Home page", ROLE_SYSTEM_PUSHBUTTON},
+    };
+    const std::vector<Heard> uninstall = {
+        {L"path", L"C:\\Games\\Velkarion\\", ROLE_SYSTEM_STATICTEXT},
+        {L"uninstall", L"Uninstall", ROLE_SYSTEM_PUSHBUTTON},
+        {L"reinstall", L"Reinstall", ROLE_SYSTEM_PUSHBUTTON},
+        {L"exit", L"Close", ROLE_SYSTEM_PUSHBUTTON},
+        {L"minimize", L"Minimize", ROLE_SYSTEM_PUSHBUTTON},
+        {L"progress", L"Progress", ROLE_SYSTEM_PROGRESSBAR},
+    };
+    struct Page { void (*build)(ui::PageDescription&, ui::AbstractUI&); const std::vector<Heard>* heard; };
+    for (const Page& page : {Page{&build_install_page, &install}, Page{&build_uninstall_page, &uninstall}}) {
+        uitest::Recorder cb;
+        auto shared = ui::create_main_window();
+        auto& w = dynamic_cast<ui::MainWindow&>(*shared);
+        ui::PageDescription description;
+        page.build(description, w);
+        ASSERT_EQ(page.heard->size(), description.controls.size());
+        uitest::run_window(w, cb, [&](ui::MainWindow& window, HWND) {
+            uitest::on_ui(window, [&] {
+                CoInitialize(nullptr);
+                const bool installing = page.heard == &install;
+                if (installing) window.set_checked(L"shortcut", true);
+                else window.set_text(L"path", L"C:\\Games\\Velkarion\\");
+                for (const Heard& h : *page.heard) {
+                    const uitest::AccessibleReading r = uitest::read_accessible(window.control(h.control));
+                    const std::string which(h.control, h.control + wcslen(h.control));
+                    EXPECT_EQ(h.name, r.name) << which;
+                    EXPECT_EQ(h.role, r.role) << which;
+                }
+                if (installing) {
+                    EXPECT_NE(0, uitest::read_accessible(window.control(L"shortcut")).state & STATE_SYSTEM_CHECKED);
+                    EXPECT_EQ(0, uitest::read_accessible(window.control(L"eula")).state & STATE_SYSTEM_CHECKED);
+                }
+                EXPECT_EQ(L"0%", uitest::read_accessible(window.control(L"progress")).value);
+                CoUninitialize();
+            });
+        }, description);
+    }
 }
