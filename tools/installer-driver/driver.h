@@ -84,6 +84,10 @@ bool click_control(HWND control, POINT point);
 // keyboard's do. False when it cannot start or does not end within the timeout.
 bool xdotool(const std::wstring& arguments, milliseconds timeout = milliseconds(20000));
 
+// The name a screen reader hears for a control (oleacc's object of its window); empty
+// when it has none or cannot be reached. COM must be started on the calling thread.
+std::wstring accessible_name(HWND control);
+
 // Writes the whole screen as a 24-bit BMP file; false on failure.
 bool save_screenshot(const std::wstring& path);
 

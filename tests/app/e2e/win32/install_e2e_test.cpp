@@ -18,6 +18,16 @@ TEST_F(EndToEnd, FirstStartShowsTheDefaultDirectoryAndFreeSpace) {
     EXPECT_EQ(installer->text(install_page_, L"disk_size"), free_space_label(L"C:\\"));
     EXPECT_TRUE(installer->visible(install_page_, L"install"));
     EXPECT_FALSE(installer->visible(install_page_, L"progress") && !installer->visible(install_page_, L"path"));
+    // A screen reader in a process of its own hears the picture buttons by what they do.
+    step("read the controls through the accessibility interface");
+    CoInitialize(nullptr);
+    for (const auto& heard : {std::make_pair(L"install", L"Install"), std::make_pair(L"exit", L"Close"),
+                              std::make_pair(L"eula", L"I have agreed to the project rules"),
+                              std::make_pair(L"path", L"Install path")}) {
+        EXPECT_EQ(heard.second, driver::accessible_name(installer->control(install_page_, heard.first)))
+            << narrow(heard.first);
+    }
+    CoUninitialize();
     step("click exit");
     ASSERT_TRUE(installer->click(install_page_, L"exit"));
     expect_clean_exit(*installer, seconds(10));
