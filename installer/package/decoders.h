@@ -12,10 +12,10 @@
 const char* decode_deflate(std::string& data, std::uint32_t uncompressed_size,
                            boost::system::error_code& code);
 // Method 12, through libbz2: "bz2.open" with the library's code when it cannot start;
-// "bz2.unpack" with the library's code: -4 for a block or stream checksum that does not
-// match (once the size is filled the library is let on to the end of the block and the
-// end marker it may reach), -7 when the data ends before the size is filled, 4 when the
-// stream ends with fewer bytes. A stream cut after the size is filled succeeds; what a
+// "bz2.unpack" with the library's code: BZ_DATA_ERROR for a block or stream checksum that
+// does not match (once the size is filled the library is let on to the end of the block
+// and the end marker it may reach), BZ_UNEXPECTED_EOF when the data ends before the size
+// is filled, BZ_STREAM_END when the stream ends with fewer bytes. A stream cut after the size is filled succeeds; what a
 // stream holds beyond the size is not kept (the entry's CRC-32 then tells).
 const char* decode_bzip2(std::string& data, std::uint32_t uncompressed_size,
                          boost::system::error_code& code);

@@ -35,12 +35,6 @@ namespace local_header {
 constexpr std::size_t name_length = 26, extra_length = 28;
 }
 
-constexpr int invalid_parameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr int handle_eof = 38;         // ERROR_HANDLE_EOF
-constexpr int bad_format = 11;         // ERROR_BAD_FORMAT
-constexpr int not_supported = 50;      // ERROR_NOT_SUPPORTED
-constexpr int crc_error = 23;          // ERROR_CRC
-
 constexpr std::uint16_t stored = 0, deflate = 8, bzip2 = 12, lzma = 14;
 
 std::uint16_t read16(const char* p) {
@@ -120,12 +114,12 @@ const char* ZipReader::open(boost::system::error_code& code) {
     const std::int64_t window_length = std::min(size, tail_window);
     const std::int64_t window_start = size - window_length;
     if (window_start < 0 || window_start >= size) {
-        fail(code, invalid_parameter);
+        fail(code, zip_code::INVALID_PARAMETER);
         return "zip.tail.seek";
     }
     std::string window;
     if (!read_at(source_, std::uint64_t(window_start), std::uint64_t(window_length), window)) {
-        fail(code, handle_eof);
+        fail(code, zip_code::HANDLE_EOF);
         return "zip.tail.read";
     }
 
@@ -140,7 +134,7 @@ const char* ZipReader::open(boost::system::error_code& code) {
         }
     }
     if (found < 0) {
-        fail(code, bad_format);
+        fail(code, zip_code::BAD_FORMAT);
         return "zip.eocd";
     }
     const char* record = window.data() + found;
@@ -150,7 +144,7 @@ const char* ZipReader::open(boost::system::error_code& code) {
     // fields here are only markers; reading on would install part of the package.
     if (found >= std::int64_t(zip64_locator_size) &&
         read32(record - zip64_locator_size) == zip64_locator_signature) {
-        fail(code, not_supported);
+        fail(code, zip_code::NOT_SUPPORTED);
         return "zip.zip64";
     }
 
@@ -162,11 +156,11 @@ const char* ZipReader::open(boost::system::error_code& code) {
     bias_ = as_signed(static_cast<std::uint32_t>(end_position) - directory_size - directory_offset);
     const std::int64_t directory_start = end_position - std::int64_t(directory_size);
     if (directory_start < 0 || directory_start >= size) {
-        fail(code, invalid_parameter);
+        fail(code, zip_code::INVALID_PARAMETER);
         return "zip.cd.seek";
     }
     if (!read_at(source_, std::uint64_t(directory_start), directory_size, directory_)) {
-        fail(code, handle_eof);
+        fail(code, zip_code::HANDLE_EOF);
         return "zip.cd.read";
     }
 
@@ -175,12 +169,12 @@ const char* ZipReader::open(boost::system::error_code& code) {
     std::size_t position = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (directory_record_size > directory_.size() - std::min(position, directory_.size())) {
-            fail(code, bad_format);
+            fail(code, zip_code::BAD_FORMAT);
             return "zip.cd.truncated";
         }
         char* p = &directory_[position];
         if (read32(p) != directory_signature) {
-            fail(code, bad_format);
+            fail(code, zip_code::BAD_FORMAT);
             return "zip.cd.signature";
         }
         const std::size_t name_length = read16(p + directory_record::name_length);
@@ -220,26 +214,26 @@ const char* ZipReader::locate_data(const Record& record, std::int64_t& data_star
     const std::int64_t size = static_cast<std::int64_t>(source_.size());
     const std::int64_t header = record.header;
     if (header < 0 || header >= size) {
-        fail(code, invalid_parameter);
+        fail(code, zip_code::INVALID_PARAMETER);
         return "zip.hdr.seek";
     }
     if (header + std::int64_t(local_header_size) > size) {
-        fail(code, handle_eof);
+        fail(code, zip_code::HANDLE_EOF);
         return "zip.hdr.read";
     }
     const char* local = source_.data() + header;
     if (read32(local) != local_signature) {
-        fail(code, bad_format);
+        fail(code, zip_code::BAD_FORMAT);
         return "zip.hdr.signature";
     }
     data_start = header + std::int64_t(local_header_size) + read16(local + local_header::name_length) +
                  read16(local + local_header::extra_length);
     if (data_start >= size) {
-        fail(code, invalid_parameter);
+        fail(code, zip_code::INVALID_PARAMETER);
         return "zip.data.seek";
     }
     if (std::int64_t(record.compressed) > size - data_start) {
-        fail(code, handle_eof);
+        fail(code, zip_code::HANDLE_EOF);
         return "zip.data.read";
     }
     return nullptr;
@@ -250,7 +244,7 @@ const char* ZipReader::check_size(const Record& record, boost::system::error_cod
                               ? record.uncompressed == record.compressed
                               : record.uncompressed <= most_output(record.method, record.compressed);
     if (possible) return nullptr;
-    fail(code, bad_format);
+    fail(code, zip_code::BAD_FORMAT);
     return "zip.size";
 }
 
@@ -271,7 +265,7 @@ const char* ZipReader::check_entries(boost::system::error_code& code) const {
     std::int64_t end = 0;
     for (const auto& span : spans) {
         if (span.first < end) {
-            fail(code, bad_format);
+            fail(code, zip_code::BAD_FORMAT);
             return "zip.overlap";
         }
         end = std::max(end, span.second);
@@ -299,7 +293,7 @@ const char* ZipReader::read_entry(int index, std::string& output,
     code.assign(0, boost::system::system_category());
     output.clear();
     if (index < 0 || index >= entry_count()) {
-        code.assign(22, boost::system::generic_category());
+        code = boost::system::errc::make_error_code(boost::system::errc::invalid_argument);
         return "zip.idx";
     }
     const Record r = record(static_cast<std::size_t>(index));
@@ -327,7 +321,7 @@ const char* ZipReader::read_entry(int index, std::string& output,
     if (identifier) return identifier;
     if (r.method != lzma) crc = crc32_of(output.data(), output.size());
     if (crc != r.crc) {
-        fail(code, crc_error);
+        fail(code, zip_code::CRC);
         return "zip.crc";
     }
     return nullptr;
