@@ -5,10 +5,7 @@
 // Also the allocator that keeps the library's tables from one block to the next.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -19,6 +16,7 @@
 #include "installer/package/decoders.h"
 #include "installer/package/parallel.h"
 #include "tests/package/bzip2_streams.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
@@ -136,19 +134,13 @@ TEST(Bzip2Blocks, OneBlockAndRunsThatExpandBeyondTheScratchRoom) {
     expect_same_as_single_call(stream, size_of(runs));
 }
 
+// Made by the package fixtures (make_fixtures.py) with the bzip2 tool.
 TEST(Bzip2Blocks, StreamFromTheBzip2Tool) {
-    const std::string plain = sample(600000, 3);
-    const std::string in_name = testing::TempDir() + "bzip2_blocks_plain";
-    {
-        std::ofstream out(in_name, std::ios::binary);
-        out << plain;
-    }
-    const std::string command = "bzip2 -1 -c -k " + in_name + " > " + in_name + ".bz2 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no bzip2 tool here";
-    std::ifstream in(in_name + ".bz2", std::ios::binary);
-    const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(in_name.c_str());
-    std::remove((in_name + ".bz2").c_str());
+    const std::string fixtures = test_support::fixture_dir("tests/package/zip_fixtures");
+    const std::string plain = test_support::read_file(fixtures + "bzip2_tool.txt");
+    const std::string stream = test_support::read_file(fixtures + "bzip2_tool.bz2");
+    ASSERT_EQ(600000u, plain.size()) << "fixtures missing in " << fixtures;
+    ASSERT_FALSE(stream.empty());
     std::string out;
     EXPECT_TRUE(blocks_decode(stream, size_of(plain), 2, out));
     EXPECT_TRUE(out == plain);
