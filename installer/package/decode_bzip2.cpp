@@ -6,6 +6,7 @@
 #include <bzlib.h>
 
 #include "installer/base/errors.h"
+#include "installer/package/bzip2_allocations.h"
 #include "installer/package/bzip2_blocks.h"
 #include "installer/package/decoders.h"
 #include "installer/package/large_buffer.h"
