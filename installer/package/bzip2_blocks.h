@@ -20,8 +20,9 @@ bool decode_bzip2_blocks(const std::string& stream, char* out, std::uint32_t siz
 // decode_bzip2 with the compressed size from which the blocks are tried on several
 // workers first (when more than one worker is there); any doubt falls back to the
 // single call, so identifiers, codes and bytes are always the single call's.
-const char* decode_bzip2_from(std::string& data, std::uint32_t uncompressed_size,
-                              boost::system::error_code& code, std::size_t blocks_from);
+const char* decode_bzip2_from(const char* input, std::size_t input_size, std::string& output,
+                              std::uint32_t uncompressed_size, boost::system::error_code& code, std::uint32_t* crc,
+                              std::size_t blocks_from);
 
 // The compressed size from which decode_bzip2 tries the blocks on several workers.
 constexpr std::size_t bzip2_blocks_from = std::size_t(1) << 20;

@@ -1,6 +1,7 @@
 #pragma once
 // In-memory reader of the launcher package: a one-disk ZIP archive with 32-bit sizes and
-// offsets, entries stored (0), deflate (8), bzip2 (12) or LZMA (14), names in UTF-8.
+// offsets, entries in the methods of compression_methods.h (stored, deflate, bzip2,
+// LZMA), names in UTF-8.
 //
 // Failure contract (errors.h step form: identifier returned, code in `code`; the codes
 // are zip_code's below, in the system category, unless named otherwise):
@@ -28,9 +29,8 @@
 //     "zip.size"          BAD_FORMAT         an uncompressed size that no stream of the
 //                                            entry's method can decode to from its
 //                                            compressed size (a stored entry's two sizes
-//                                            differ; deflate above 1032 times the
-//                                            compressed size; the bounds of bzip2 and LZMA
-//                                            are explained with most_output in the source)
+//                                            differ; the other methods' bounds are their
+//                                            rows' in compression_methods.cpp)
 //     "zip.overlap"       BAD_FORMAT         two entries share bytes: a local header, or
 //                                            data that runs into the next entry
 //   read_entry (first resets `code` to 0 system and empties `output`):
@@ -42,7 +42,7 @@
 //     "zip.data.seek"     INVALID_PARAMETER  the data would start outside the package
 //     "zip.data.read"     HANDLE_EOF         the compressed data runs past the end
 //     "zip.size"          BAD_FORMAT         as in check_entries; nothing is allocated for it
-//     "zip.method"        0 system           method other than 0, 8, 12, 14
+//     "zip.method"        0 system           a method without a row (compression_methods.h)
 //     the decoders' identifiers (decoders.h), then
 //     "zip.crc"           CRC                the decoded content does not have the CRC-32
 //                                            that the central directory records
@@ -89,8 +89,8 @@ public:
         std::uint64_t decoded = 0;         // all entries' uncompressed sizes
         std::uint64_t largest_entry = 0;   // the largest uncompressed size
         std::uint64_t largest_packed = 0;  // the largest compressed size of an entry whose
-                                           // decoder takes a copy (held beside its content
-                                           // meanwhile)
+                                           // method keeps a packed copy (held beside its
+                                           // content meanwhile)
     };
     ContentSize content_size() const;
 

@@ -27,8 +27,8 @@ struct Decoded {
 };
 
 Decoded decode(const std::string& stream, std::uint32_t size, std::size_t blocks_from) {
-    Decoded d{nullptr, error_code(99, bz2::bzip2_category()), stream};
-    d.identifier = decode_bzip2_from(d.data, size, d.code, blocks_from);
+    Decoded d{nullptr, error_code(99, bz2::bzip2_category()), std::string()};
+    d.identifier = decode_bzip2_from(stream.data(), stream.size(), d.data, size, d.code, nullptr, blocks_from);
     return d;
 }
 
@@ -213,10 +213,10 @@ TEST(Bzip2Blocks, LargeEntryInsideAnEntryLoopIsHelpedByIdleWorkers) {
     std::vector<const char*> identifiers(6, "unset");
     parallel::parallel_for(0, outs.size(), [&](std::size_t i) {
         error_code code;
-        std::string data = i == 2 ? stream : bzip2_stream(plain.substr(0, 1000 * i), 1);
-        identifiers[i] = decode_bzip2_from(data, i == 2 ? size_of(plain) : static_cast<std::uint32_t>(1000 * i),
-                                           code, 100000);
-        outs[i].swap(data);
+        const std::string input = i == 2 ? stream : bzip2_stream(plain.substr(0, 1000 * i), 1);
+        identifiers[i] = decode_bzip2_from(input.data(), input.size(), outs[i],
+                                           i == 2 ? size_of(plain) : static_cast<std::uint32_t>(1000 * i), code,
+                                           nullptr, 100000);
     }, 2);
     for (std::size_t i = 0; i < outs.size(); ++i) {
         EXPECT_EQ(nullptr, identifiers[i]) << i;
