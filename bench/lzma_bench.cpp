@@ -180,12 +180,12 @@ int main(int argc, char** argv) {
         for (int r = 0; r < rounds; ++r) {
             t_ours.push_back(seconds_of([&] { decode_ours(stream, properties, ours); }));
             t_theirs.push_back(seconds_of([&] { decode_liblzma(stream, options, theirs); }));
-            std::string copy = entry;
+            std::string copy;
             double processor = 0;
             t_entry_wall.push_back(wall_seconds_of([&] {
                 processor = seconds_of([&] {
                     boost::system::error_code code;
-                    if (decode_lzma(copy, std::uint32_t(data.size()), code))
+                    if (decode_lzma(entry.data(), entry.size(), copy, std::uint32_t(data.size()), code, nullptr))
                         throw std::runtime_error("decode_lzma failed");
                 });
             }));

@@ -99,16 +99,15 @@ PackageStats make_package(int entries, std::size_t entry_size) {
     return stats;
 }
 
-using Decoder = const char* (*)(std::string&, std::uint32_t, boost::system::error_code&);
-
-// MB/s of decoded output, best of three.
-double decode_speed(Decoder decode, const std::string& packed, std::size_t size) {
+// MB/s of decoded output, best of three (the decoder's copy of its input included).
+double decode_speed(EntryDecoder* decode, const std::string& packed, std::size_t size) {
     double best = 0;
     for (int run = 0; run < 3; ++run) {
-        std::string data = packed;
+        std::string data;
         boost::system::error_code code;
         const auto start = Clock::now();
-        if (decode(data, static_cast<std::uint32_t>(size), code)) throw std::runtime_error("decode failed");
+        if (decode(packed.data(), packed.size(), data, static_cast<std::uint32_t>(size), code, nullptr))
+            throw std::runtime_error("decode failed");
         const double mbs = static_cast<double>(size) / 1e6 / seconds_since(start);
         if (data.size() != size) throw std::runtime_error("decoded size differs");
         if (mbs > best) best = mbs;

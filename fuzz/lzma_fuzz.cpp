@@ -2,7 +2,8 @@
 // must reach the same outcome and the same bytes as the one-piece decode. decode_lzma
 // grows its output in pieces of 256 KiB; the sizes reach past several of them, so every
 // piece end is compared with one decode into the whole buffer.
-// decode_lzma_from_bytes, which reads the entry where it lies, must agree with both.
+// decode_lzma reading the entry from a buffer of its exact size, with the CRC-32 worked
+// out, must agree with both.
 // Input: [piece size byte][3-byte little-endian uncompressed size, capped][entry data]
 #include <cstddef>
 #include <cstdint>
@@ -66,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (props <= 224 && props % 9 + props / 9 % 5 > 8) return 0;
     }
 
-    std::string whole = entry;
+    std::string whole;
     boost::system::error_code code;
-    const char* result = decode_lzma(whole, out_size, code);
+    const char* result = decode_lzma(entry.data(), entry.size(), whole, out_size, code, nullptr);
     if (code.value() != 0) std::abort();
 
     // Straight from the package's bytes (here a buffer of their exact size): the same
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string out;
         std::uint32_t crc = 0;
         boost::system::error_code from_bytes_code;
-        const char* from_bytes = decode_lzma_from_bytes(exact.get(), entry.size(), out, out_size, from_bytes_code, &crc);
+        const char* from_bytes = decode_lzma(exact.get(), entry.size(), out, out_size, from_bytes_code, &crc);
         const std::string outcome = result ? result : "ok";
         if ((from_bytes ? from_bytes : "ok") != outcome || from_bytes_code.value() != 0) std::abort();
         const bool stream_decoded = outcome == "ok" || outcome == "lzma.eof" || outcome == "lzma.bad_stream" ||

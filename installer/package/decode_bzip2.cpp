@@ -6,6 +6,8 @@
 #include <bzlib.h>
 
 #include "installer/base/errors.h"
+#include "installer/package/crc32.h"
+#include "installer/package/bzip2_allocations.h"
 #include "installer/package/bzip2_blocks.h"
 #include "installer/package/decoders.h"
 #include "installer/package/large_buffer.h"
@@ -51,26 +53,10 @@ std::uint64_t finish_budget(const std::string& input, std::uint32_t uncompressed
     return std::min(block_output, std::max<std::uint64_t>(uncompressed_size, std::uint64_t(4) << 20));
 }
 
-}  // namespace
-
-const char* decode_bzip2(std::string& data, std::uint32_t uncompressed_size,
-                         boost::system::error_code& code) {
-    return decode_bzip2_from(data, uncompressed_size, code, bzip2_blocks_from);
-}
-
-const char* decode_bzip2_from(std::string& data, std::uint32_t uncompressed_size,
-                              boost::system::error_code& code, std::size_t blocks_from) {
-    std::string input;
-    input.swap(data);
-    const bool blocks = uncompressed_size != 0 && input.size() >= blocks_from && parallel::available_workers() > 1;
-    // Fewer, larger pages fault faster.
-    data.reserve(uncompressed_size);
-    prepare_large_buffer(&data[0], data.capacity());
-    // Zeroing the fresh pages costs more than the fill below: shared by the workers
-    // rather than left to this thread before the blocks start.
-    if (blocks) populate_in_parallel(&data[0], data.capacity());
-    data.resize(uncompressed_size);
-
+// Decodes `input` into `data` (sized to `uncompressed_size`, zero-filled), block by block
+// on several workers first where `blocks` says so.
+const char* decode_into(const std::string& input, std::string& data, std::uint32_t uncompressed_size,
+                        boost::system::error_code& code, bool blocks) {
     if (blocks) {
         if (decode_bzip2_blocks(input, &data[0], uncompressed_size)) {
             code.assign(0, boost::system::system_category());
@@ -109,4 +95,30 @@ const char* decode_bzip2_from(std::string& data, std::uint32_t uncompressed_size
         code.assign(0, boost::system::system_category());
     }
     return code.value() == 0 ? nullptr : "bz2.unpack";
+}
+
+}  // namespace
+
+const char* decode_bzip2(const char* input, std::size_t input_size, std::string& output,
+                         std::uint32_t uncompressed_size, boost::system::error_code& code, std::uint32_t* crc) {
+    return decode_bzip2_from(input, input_size, output, uncompressed_size, code, crc, bzip2_blocks_from);
+}
+
+const char* decode_bzip2_from(const char* input, std::size_t input_size, std::string& output,
+                              std::uint32_t uncompressed_size, boost::system::error_code& code, std::uint32_t* crc,
+                              std::size_t blocks_from) {
+    const std::string packed = large_copy(input, input_size);
+    const bool blocks = uncompressed_size != 0 && packed.size() >= blocks_from && parallel::available_workers() > 1;
+    output.clear();
+    // Fewer, larger pages fault faster.
+    output.reserve(uncompressed_size);
+    prepare_large_buffer(&output[0], output.capacity());
+    // Zeroing the fresh pages costs more than the fill below: shared by the workers
+    // rather than left to this thread before the blocks start.
+    if (blocks) populate_in_parallel(&output[0], output.capacity());
+    output.resize(uncompressed_size);
+
+    const char* identifier = decode_into(packed, output, uncompressed_size, code, blocks);
+    if (!identifier && crc) *crc = crc32_of(output.data(), output.size());
+    return identifier;
 }

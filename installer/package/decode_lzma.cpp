@@ -149,24 +149,14 @@ const char* decode_stream(const lzma::Properties& properties, const unsigned cha
 
 }  // namespace
 
-const char* decode_lzma(std::string& data, std::uint32_t uncompressed_size,
-                        boost::system::error_code& code) {
+const char* decode_lzma(const char* input, std::size_t input_size, std::string& output,
+                        std::uint32_t uncompressed_size, boost::system::error_code& code, std::uint32_t* crc) {
     code.assign(0, boost::system::system_category());
-    lzma::Properties properties;
-    if (const char* identifier = read_header(data.data(), data.size(), properties)) return identifier;
-    std::string input;
-    input.swap(data);
-    return decode_stream(properties, reinterpret_cast<const unsigned char*>(input.data()) + header_size,
-                         input.size() - header_size, data, uncompressed_size, nullptr);
-}
-
-const char* decode_lzma_from_bytes(const char* compressed, std::size_t compressed_size, std::string& output,
-                                   std::uint32_t uncompressed_size, boost::system::error_code& code,
-                                   std::uint32_t* crc) {
-    code.assign(0, boost::system::system_category());
+    // Decoded straight from the package: a big entry's compressed copy would cost as many
+    // fresh pages again before its decode could begin.
     output.clear();
     lzma::Properties properties;
-    if (const char* identifier = read_header(compressed, compressed_size, properties)) return identifier;
-    return decode_stream(properties, reinterpret_cast<const unsigned char*>(compressed) + header_size,
-                         compressed_size - header_size, output, uncompressed_size, crc);
+    if (const char* identifier = read_header(input, input_size, properties)) return identifier;
+    return decode_stream(properties, reinterpret_cast<const unsigned char*>(input) + header_size,
+                         input_size - header_size, output, uncompressed_size, crc);
 }

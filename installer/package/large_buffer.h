@@ -4,6 +4,7 @@
 // fewer faults cover the same bytes.
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 // Hints that [data, data + size) is about to be written whole. Changes no byte; small
 // buffers and systems without such a hint are left alone.
@@ -26,3 +27,13 @@ void populate_in_parallel(void* data, std::size_t size);
 // most once. Makes the pages ahead of a writer that would otherwise stop to make them.
 // Changes no byte.
 void populate_ahead(void* data, std::size_t size, const std::atomic<std::size_t>& reached);
+
+// A copy of [data, + size) in a string of its own, whose buffer is hinted before the
+// copy writes it whole.
+inline std::string large_copy(const char* data, std::size_t size) {
+    std::string copy;
+    copy.reserve(size);
+    prepare_large_buffer(&copy[0], copy.capacity());
+    copy.assign(data, size);
+    return copy;
+}

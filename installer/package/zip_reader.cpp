@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "installer/base/utf8.h"
-#include "installer/package/crc32.h"
-#include "installer/package/decoders.h"
-#include "installer/package/large_buffer.h"
+#include "installer/package/compression_methods.h"
 
 namespace {
 
@@ -34,14 +31,6 @@ constexpr std::size_t method = 10, crc = 16, compressed_size = 20, uncompressed_
 namespace local_header {
 constexpr std::size_t name_length = 26, extra_length = 28;
 }
-
-constexpr int invalid_parameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr int handle_eof = 38;         // ERROR_HANDLE_EOF
-constexpr int bad_format = 11;         // ERROR_BAD_FORMAT
-constexpr int not_supported = 50;      // ERROR_NOT_SUPPORTED
-constexpr int crc_error = 23;          // ERROR_CRC
-
-constexpr std::uint16_t stored = 0, deflate = 8, bzip2 = 12, lzma = 14;
 
 std::uint16_t read16(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
@@ -79,38 +68,6 @@ bool read_at(const std::string& source, std::uint64_t offset, std::uint64_t leng
     return true;
 }
 
-// The most bytes a stream of `method` can decode to from `compressed` bytes of entry
-// data; no limit for methods the reader does not decode (they fail when read).
-std::uint64_t most_output(std::uint16_t method, std::uint64_t compressed) {
-    switch (method) {
-    case stored:
-        return compressed;
-    case deflate:
-        // Every code is at least one bit long, and the longest copy (258 bytes) takes a
-        // length code and a distance code: 258 bytes per 2 bits.
-        return compressed * 1032;
-    case bzip2: {
-        // A block decodes to at most 46,620,000 bytes: 900,000 symbols at the largest
-        // block size, each 5 of them (a run of 4 and its count up to 255) giving 259
-        // bytes. Its header, tables and end-of-block code take at least 173 bits: magic
-        // 48, checksum 32, randomised flag 1, origin 24, used-bytes map 16 + 16, group
-        // count 3, selector count 15, one selector 1, two code tables of 5 + 3 bits, and
-        // one code of at least 1 bit. Only whole blocks give output.
-        constexpr std::uint64_t block_output = 900000 / 5 * 259;
-        constexpr std::uint64_t block_bits = 173;
-        return compressed * 8 / block_bits * block_output;
-    }
-    case lzma:
-        // The range decoder reads a byte whenever its range falls below 2^24; a bit whose
-        // probability is as sure as the model lets it get (2017 of 2048) shrinks the range
-        // least, so at most 364 bits are decoded per byte read. The most output per bit
-        // is a repeated match of the longest length, 273 bytes for 14 bits.
-        return compressed * (364 * 273 / 14);
-    default:
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-}
-
 }  // namespace
 
 ZipReader::ZipReader(const std::string& package) : source_(package) {}
@@ -120,12 +77,12 @@ const char* ZipReader::open(boost::system::error_code& code) {
     const std::int64_t window_length = std::min(size, tail_window);
     const std::int64_t window_start = size - window_length;
     if (window_start < 0 || window_start >= size) {
-        fail(code, invalid_parameter);
+        fail(code, zip_code::INVALID_PARAMETER);
         return "zip.tail.seek";
     }
     std::string window;
     if (!read_at(source_, std::uint64_t(window_start), std::uint64_t(window_length), window)) {
-        fail(code, handle_eof);
+        fail(code, zip_code::HANDLE_EOF);
         return "zip.tail.read";
     }
 
@@ -140,7 +97,7 @@ const char* ZipReader::open(boost::system::error_code& code) {
         }
     }
     if (found < 0) {
-        fail(code, bad_format);
+        fail(code, zip_code::BAD_FORMAT);
         return "zip.eocd";
     }
     const char* record = window.data() + found;
@@ -150,7 +107,7 @@ const char* ZipReader::open(boost::system::error_code& code) {
     // fields here are only markers; reading on would install part of the package.
     if (found >= std::int64_t(zip64_locator_size) &&
         read32(record - zip64_locator_size) == zip64_locator_signature) {
-        fail(code, not_supported);
+        fail(code, zip_code::NOT_SUPPORTED);
         return "zip.zip64";
     }
 
@@ -162,11 +119,11 @@ const char* ZipReader::open(boost::system::error_code& code) {
     bias_ = as_signed(static_cast<std::uint32_t>(end_position) - directory_size - directory_offset);
     const std::int64_t directory_start = end_position - std::int64_t(directory_size);
     if (directory_start < 0 || directory_start >= size) {
-        fail(code, invalid_parameter);
+        fail(code, zip_code::INVALID_PARAMETER);
         return "zip.cd.seek";
     }
     if (!read_at(source_, std::uint64_t(directory_start), directory_size, directory_)) {
-        fail(code, handle_eof);
+        fail(code, zip_code::HANDLE_EOF);
         return "zip.cd.read";
     }
 
@@ -175,12 +132,12 @@ const char* ZipReader::open(boost::system::error_code& code) {
     std::size_t position = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (directory_record_size > directory_.size() - std::min(position, directory_.size())) {
-            fail(code, bad_format);
+            fail(code, zip_code::BAD_FORMAT);
             return "zip.cd.truncated";
         }
         char* p = &directory_[position];
         if (read32(p) != directory_signature) {
-            fail(code, bad_format);
+            fail(code, zip_code::BAD_FORMAT);
             return "zip.cd.signature";
         }
         const std::size_t name_length = read16(p + directory_record::name_length);
@@ -220,37 +177,38 @@ const char* ZipReader::locate_data(const Record& record, std::int64_t& data_star
     const std::int64_t size = static_cast<std::int64_t>(source_.size());
     const std::int64_t header = record.header;
     if (header < 0 || header >= size) {
-        fail(code, invalid_parameter);
+        fail(code, zip_code::INVALID_PARAMETER);
         return "zip.hdr.seek";
     }
     if (header + std::int64_t(local_header_size) > size) {
-        fail(code, handle_eof);
+        fail(code, zip_code::HANDLE_EOF);
         return "zip.hdr.read";
     }
     const char* local = source_.data() + header;
     if (read32(local) != local_signature) {
-        fail(code, bad_format);
+        fail(code, zip_code::BAD_FORMAT);
         return "zip.hdr.signature";
     }
     data_start = header + std::int64_t(local_header_size) + read16(local + local_header::name_length) +
                  read16(local + local_header::extra_length);
     if (data_start >= size) {
-        fail(code, invalid_parameter);
+        fail(code, zip_code::INVALID_PARAMETER);
         return "zip.data.seek";
     }
     if (std::int64_t(record.compressed) > size - data_start) {
-        fail(code, handle_eof);
+        fail(code, zip_code::HANDLE_EOF);
         return "zip.data.read";
     }
     return nullptr;
 }
 
 const char* ZipReader::check_size(const Record& record, boost::system::error_code& code) {
-    const bool possible = record.method == stored
-                              ? record.uncompressed == record.compressed
-                              : record.uncompressed <= most_output(record.method, record.compressed);
+    const CompressionMethod* method = compression_method(record.method);
+    if (!method) return nullptr;  // refused when read
+    const bool possible = method->output_is_input ? record.uncompressed == record.compressed
+                                                  : record.uncompressed <= most_output(*method, record.compressed);
     if (possible) return nullptr;
-    fail(code, bad_format);
+    fail(code, zip_code::BAD_FORMAT);
     return "zip.size";
 }
 
@@ -271,7 +229,7 @@ const char* ZipReader::check_entries(boost::system::error_code& code) const {
     std::int64_t end = 0;
     for (const auto& span : spans) {
         if (span.first < end) {
-            fail(code, bad_format);
+            fail(code, zip_code::BAD_FORMAT);
             return "zip.overlap";
         }
         end = std::max(end, span.second);
@@ -285,10 +243,8 @@ ZipReader::ContentSize ZipReader::content_size() const {
         const Record r = record(i);
         total.decoded += r.uncompressed;
         total.largest_entry = std::max<std::uint64_t>(total.largest_entry, r.uncompressed);
-        // A stored entry's copy is its content, and LZMA decodes from the package itself;
-        // a deflate or bzip2 entry's compressed copy is held beside its content while it
-        // is decoded.
-        if (r.method == deflate || r.method == bzip2)
+        const CompressionMethod* method = compression_method(r.method);
+        if (method && method->packed_copy_kept)
             total.largest_packed = std::max<std::uint64_t>(total.largest_packed, r.compressed);
     }
     return total;
@@ -299,35 +255,21 @@ const char* ZipReader::read_entry(int index, std::string& output,
     code.assign(0, boost::system::system_category());
     output.clear();
     if (index < 0 || index >= entry_count()) {
-        code.assign(22, boost::system::generic_category());
+        code = boost::system::errc::make_error_code(boost::system::errc::invalid_argument);
         return "zip.idx";
     }
     const Record r = record(static_cast<std::size_t>(index));
     std::int64_t data_start = 0;
     if (const char* identifier = locate_data(r, data_start, code)) return identifier;
     if (const char* identifier = check_size(r, code)) return identifier;
-    const char* const compressed = source_.data() + data_start;
-    const char* identifier = nullptr;
+    const CompressionMethod* method = compression_method(r.method);
+    if (!method) return "zip.method";
     std::uint32_t crc = 0;
-    if (r.method == lzma) {
-        // Decoded straight from the package: a big entry's compressed copy would cost as
-        // many fresh pages again before its decode could begin.
-        identifier = decode_lzma_from_bytes(compressed, r.compressed, output, r.uncompressed, code, &crc);
-    } else {
-        output.reserve(r.compressed);
-        prepare_large_buffer(&output[0], output.capacity());
-        output.assign(compressed, r.compressed);
-        switch (r.method) {
-        case stored: break;
-        case deflate: identifier = decode_deflate(output, r.uncompressed, code); break;
-        case bzip2: identifier = decode_bzip2(output, r.uncompressed, code); break;
-        default: return "zip.method";
-        }
-    }
-    if (identifier) return identifier;
-    if (r.method != lzma) crc = crc32_of(output.data(), output.size());
+    if (const char* identifier =
+            method->decode(source_.data() + data_start, r.compressed, output, r.uncompressed, code, &crc))
+        return identifier;
     if (crc != r.crc) {
-        fail(code, crc_error);
+        fail(code, zip_code::CRC);
         return "zip.crc";
     }
     return nullptr;

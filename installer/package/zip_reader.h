@@ -1,45 +1,51 @@
 #pragma once
 // In-memory reader of the launcher package: a one-disk ZIP archive with 32-bit sizes and
-// offsets, entries stored (0), deflate (8), bzip2 (12) or LZMA (14), names in UTF-8.
+// offsets, entries in the methods of compression_methods.h (stored, deflate, bzip2,
+// LZMA), names in UTF-8.
 //
-// Failure contract (errors.h step form: identifier returned, code in `code`):
+// Failure contract (errors.h step form: identifier returned, code in `code`; the codes
+// are zip_code's below, in the system category, unless named otherwise):
 //   open:
-//     "zip.tail.seek"    87 system  the package is empty
-//     "zip.tail.read"    38 system  the tail window cannot be copied in full
-//     "zip.eocd"         11 system  no end record (with a fitting comment) in the last
-//                                   66560 bytes; the one nearest the end is taken
-//     "zip.zip64"        50 system  (ERROR_NOT_SUPPORTED) a zip64 locator precedes the end
-//                                   record: the real counts and offsets live in records
-//                                   this reader does not read, so it refuses instead of
-//                                   installing part of the files
-//     "zip.cd.seek"      87 system  the directory start (end record position minus the
-//                                   recorded directory size) lies outside the package
-//     "zip.cd.read"      38 system  the directory runs past the end of the package
-//     "zip.cd.signature" 11 system  a directory record lacks its signature
-//     "zip.cd.truncated" 11 system  the end record counts more records than the directory
-//                                   holds (a record's fixed part passes its end)
+//     "zip.tail.seek"     INVALID_PARAMETER  the package is empty
+//     "zip.tail.read"     HANDLE_EOF         the tail window cannot be copied in full
+//     "zip.eocd"          BAD_FORMAT         no end record (with a fitting comment) in the
+//                                            last 66560 bytes; the one nearest the end is
+//                                            taken
+//     "zip.zip64"         NOT_SUPPORTED      a zip64 locator precedes the end record: the
+//                                            real counts and offsets live in records this
+//                                            reader does not read, so it refuses instead
+//                                            of installing part of the files
+//     "zip.cd.seek"       INVALID_PARAMETER  the directory start (end record position minus
+//                                            the recorded directory size) lies outside the
+//                                            package
+//     "zip.cd.read"       HANDLE_EOF         the directory runs past the end of the package
+//     "zip.cd.signature"  BAD_FORMAT         a directory record lacks its signature
+//     "zip.cd.truncated"  BAD_FORMAT         the end record counts more records than the
+//                                            directory holds (a record's fixed part passes
+//                                            its end)
 //   check_entries (first resets `code` to 0 system), every entry before any is decoded:
 //     the local header and data checks of read_entry, from "zip.hdr.seek" to
 //     "zip.data.read", then
-//     "zip.size"         11 system  an uncompressed size that no stream of the entry's
-//                                   method can decode to from its compressed size (a
-//                                   stored entry's two sizes differ; deflate above 1032
-//                                   times the compressed size; the bounds of bzip2 and
-//                                   LZMA are explained with most_output in the source)
-//     "zip.overlap"      11 system  two entries share bytes: a local header, or data that
-//                                   runs into the next entry
+//     "zip.size"          BAD_FORMAT         an uncompressed size that no stream of the
+//                                            entry's method can decode to from its
+//                                            compressed size (a stored entry's two sizes
+//                                            differ; the other methods' bounds are their
+//                                            rows' in compression_methods.cpp)
+//     "zip.overlap"       BAD_FORMAT         two entries share bytes: a local header, or
+//                                            data that runs into the next entry
 //   read_entry (first resets `code` to 0 system and empties `output`):
-//     "zip.idx"          22 generic index outside the entry list
-//     "zip.hdr.seek"     87 system  local header offset (bias added) outside the package
-//     "zip.hdr.read"     38 system  fewer than 30 bytes at the local header offset
-//     "zip.hdr.signature"11 system  local header lacks its signature
-//     "zip.data.seek"    87 system  the data would start outside the package
-//     "zip.data.read"    38 system  the compressed data runs past the end
-//     "zip.size"         11 system  as in check_entries; nothing is allocated for it
-//     "zip.method"        0 system  method other than 0, 8, 12, 14
+//     "zip.idx"           generic invalid_argument (22): index outside the entry list
+//     "zip.hdr.seek"      INVALID_PARAMETER  local header offset (bias added) outside the
+//                                            package
+//     "zip.hdr.read"      HANDLE_EOF         fewer than 30 bytes at the local header offset
+//     "zip.hdr.signature" BAD_FORMAT         local header lacks its signature
+//     "zip.data.seek"     INVALID_PARAMETER  the data would start outside the package
+//     "zip.data.read"     HANDLE_EOF         the compressed data runs past the end
+//     "zip.size"          BAD_FORMAT         as in check_entries; nothing is allocated for it
+//     "zip.method"        0 system           a method without a row (compression_methods.h)
 //     the decoders' identifiers (decoders.h), then
-//     "zip.crc"          23 system  (ERROR_CRC) the decoded content does not have the
-//                                   CRC-32 that the central directory records
+//     "zip.crc"           CRC                the decoded content does not have the CRC-32
+//                                            that the central directory records
 // Bytes in front of the archive are allowed: every local header offset is corrected by
 // the difference between where the directory is and where it says it is. Flags
 // (encryption, data descriptor, UTF-8) and timestamps are not looked at; sizes and CRCs
@@ -49,6 +55,16 @@
 #include <vector>
 
 #include <boost/system/error_code.hpp>
+
+// The reader's codes, numbered as Windows numbers the same errors so that a message on
+// Windows names the cause.
+namespace zip_code {
+constexpr int INVALID_PARAMETER = 87;  // ERROR_INVALID_PARAMETER
+constexpr int HANDLE_EOF = 38;         // ERROR_HANDLE_EOF
+constexpr int BAD_FORMAT = 11;         // ERROR_BAD_FORMAT
+constexpr int NOT_SUPPORTED = 50;      // ERROR_NOT_SUPPORTED
+constexpr int CRC = 23;                // ERROR_CRC
+}  // namespace zip_code
 
 class ZipReader {
 public:
@@ -73,8 +89,8 @@ public:
         std::uint64_t decoded = 0;         // all entries' uncompressed sizes
         std::uint64_t largest_entry = 0;   // the largest uncompressed size
         std::uint64_t largest_packed = 0;  // the largest compressed size of an entry whose
-                                           // decoder takes a copy (held beside its content
-                                           // meanwhile)
+                                           // method keeps a packed copy (held beside its
+                                           // content meanwhile)
     };
     ContentSize content_size() const;
 

@@ -2,13 +2,8 @@
 // same identifier, code and bytes on whole streams of many blocks (from the library and
 // from the bzip2 tool), and a fall back to the single call on a magic pattern inside a
 // block, a damaged block or checksum, a stream cut short, and sizes that do not add up.
-// Also the allocator that keeps the library's tables from one block to the next.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -19,24 +14,11 @@
 #include "installer/package/decoders.h"
 #include "installer/package/parallel.h"
 #include "tests/package/bzip2_streams.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 
 using boost::system::error_code;
-
-// Words with now and then a run of one byte, so blocks differ in how much they expand.
-std::string sample(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    const char* words[] = {"launcher ", "package ", "entry ", "stream ", "block ", "file\n", "0x3141 ", "5926 "};
-    std::string out;
-    while (out.size() < size) {
-        out += words[rng() % 8];
-        if (rng() % 64 == 0) out.append(rng() % 300, static_cast<char>('a' + rng() % 3));
-        if (rng() % 16 == 0) out += static_cast<char>(rng());
-    }
-    out.resize(size);
-    return out;
-}
 
 struct Decoded {
     const char* identifier;
@@ -45,8 +27,8 @@ struct Decoded {
 };
 
 Decoded decode(const std::string& stream, std::uint32_t size, std::size_t blocks_from) {
-    Decoded d{nullptr, error_code(99, bz2::bzip2_category()), stream};
-    d.identifier = decode_bzip2_from(d.data, size, d.code, blocks_from);
+    Decoded d{nullptr, error_code(99, bz2::bzip2_category()), std::string()};
+    d.identifier = decode_bzip2_from(stream.data(), stream.size(), d.data, size, d.code, nullptr, blocks_from);
     return d;
 }
 
@@ -80,19 +62,6 @@ bool blocks_decode(const std::string& stream, std::uint32_t size, unsigned threa
 }
 
 std::uint32_t size_of(const std::string& s) { return static_cast<std::uint32_t>(s.size()); }
-
-// The first block magic after the stream header, as a bit offset.
-std::size_t second_block_bit(const std::string& stream) {
-    for (std::size_t bit = 33; bit + 48 <= stream.size() * 8; ++bit) {
-        std::uint64_t word = 0;
-        for (std::size_t k = 0; k < 48; ++k) {
-            const std::size_t at = bit + k;
-            word = word << 1 | ((static_cast<unsigned char>(stream[at / 8]) >> (7 - at % 8)) & 1u);
-        }
-        if (word == 0x314159265359) return bit;
-    }
-    return 0;
-}
 
 void set_bits(std::string& s, std::size_t bit, std::uint64_t value, unsigned count) {
     for (unsigned k = 0; k < count; ++k, ++bit) {
@@ -136,19 +105,13 @@ TEST(Bzip2Blocks, OneBlockAndRunsThatExpandBeyondTheScratchRoom) {
     expect_same_as_single_call(stream, size_of(runs));
 }
 
+// Made by the package fixtures (make_fixtures.py) with the bzip2 tool.
 TEST(Bzip2Blocks, StreamFromTheBzip2Tool) {
-    const std::string plain = sample(600000, 3);
-    const std::string in_name = testing::TempDir() + "bzip2_blocks_plain";
-    {
-        std::ofstream out(in_name, std::ios::binary);
-        out << plain;
-    }
-    const std::string command = "bzip2 -1 -c -k " + in_name + " > " + in_name + ".bz2 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no bzip2 tool here";
-    std::ifstream in(in_name + ".bz2", std::ios::binary);
-    const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(in_name.c_str());
-    std::remove((in_name + ".bz2").c_str());
+    const std::string fixtures = test_support::fixture_dir("tests/package/zip_fixtures");
+    const std::string plain = test_support::read_file(fixtures + "bzip2_tool.txt");
+    const std::string stream = test_support::read_file(fixtures + "bzip2_tool.bz2");
+    ASSERT_EQ(600000u, plain.size()) << "fixtures missing in " << fixtures;
+    ASSERT_FALSE(stream.empty());
     std::string out;
     EXPECT_TRUE(blocks_decode(stream, size_of(plain), 2, out));
     EXPECT_TRUE(out == plain);
@@ -250,100 +213,13 @@ TEST(Bzip2Blocks, LargeEntryInsideAnEntryLoopIsHelpedByIdleWorkers) {
     std::vector<const char*> identifiers(6, "unset");
     parallel::parallel_for(0, outs.size(), [&](std::size_t i) {
         error_code code;
-        std::string data = i == 2 ? stream : bzip2_stream(plain.substr(0, 1000 * i), 1);
-        identifiers[i] = decode_bzip2_from(data, i == 2 ? size_of(plain) : static_cast<std::uint32_t>(1000 * i),
-                                           code, 100000);
-        outs[i].swap(data);
+        const std::string input = i == 2 ? stream : bzip2_stream(plain.substr(0, 1000 * i), 1);
+        identifiers[i] = decode_bzip2_from(input.data(), input.size(), outs[i],
+                                           i == 2 ? size_of(plain) : static_cast<std::uint32_t>(1000 * i), code,
+                                           nullptr, 100000);
     }, 2);
     for (std::size_t i = 0; i < outs.size(); ++i) {
         EXPECT_EQ(nullptr, identifiers[i]) << i;
         EXPECT_TRUE(outs[i] == (i == 2 ? plain : plain.substr(0, 1000 * i))) << i;
     }
-}
-
-namespace {
-
-void* kept_allocate(bz2::KeptAllocations& kept, std::size_t size) {
-    return bz2::KeptAllocations::allocate(&kept, static_cast<int>(size), 1);
-}
-
-// One stream through the library with `kept` as its allocator; the code of the last call.
-int decode_with(bz2::KeptAllocations& kept, const std::string& stream, std::string& out) {
-    bz_stream s;
-    std::memset(&s, 0, sizeof s);
-    s.bzalloc = &bz2::KeptAllocations::allocate;
-    s.bzfree = &bz2::KeptAllocations::release;
-    s.opaque = &kept;
-    if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) return BZ_MEM_ERROR;
-    bz2::DecompressorEnd owner(s);
-    std::string input = stream;
-    s.next_in = &input[0];
-    s.avail_in = static_cast<unsigned>(input.size());
-    s.next_out = &out[0];
-    s.avail_out = static_cast<unsigned>(out.size());
-    return BZ2_bzDecompress(&s);
-}
-
-}  // namespace
-
-TEST(Bzip2KeptAllocations, GivesBackTheSameRoomForTheSameSize) {
-    bz2::KeptAllocations kept;
-    void* tables = kept_allocate(kept, 900000);
-    void* state = kept_allocate(kept, 64000);
-    ASSERT_NE(nullptr, tables);
-    ASSERT_NE(nullptr, state);
-    EXPECT_NE(tables, state);
-    std::memset(tables, 1, 900000);
-    std::memset(state, 2, 64000);
-    bz2::KeptAllocations::release(&kept, tables);
-    bz2::KeptAllocations::release(&kept, state);
-    EXPECT_EQ(state, kept_allocate(kept, 64000));
-    EXPECT_EQ(tables, kept_allocate(kept, 900000));
-    // Taken rooms are never handed out twice.
-    void* third = kept_allocate(kept, 900000);
-    EXPECT_NE(tables, third);
-    EXPECT_NE(state, third);
-    bz2::KeptAllocations::release(&kept, third);
-    bz2::KeptAllocations::release(&kept, tables);
-    bz2::KeptAllocations::release(&kept, state);
-}
-
-TEST(Bzip2KeptAllocations, MoreAtOnceThanIsKeptAndOtherSizes) {
-    bz2::KeptAllocations kept;
-    std::vector<void*> taken;
-    for (std::size_t k = 0; k < 7; ++k) {
-        taken.push_back(kept_allocate(kept, 1000 + k));
-        ASSERT_NE(nullptr, taken.back());
-        std::memset(taken.back(), static_cast<int>(k), 1000 + k);
-    }
-    for (std::size_t k = 0; k < taken.size(); ++k) {
-        for (std::size_t j = k + 1; j < taken.size(); ++j) EXPECT_NE(taken[k], taken[j]);
-    }
-    // Given back in another order; the ones not kept are freed (a leak or a double free
-    // shows under the sanitizers).
-    for (std::size_t k = taken.size(); k-- > 0;) bz2::KeptAllocations::release(&kept, taken[k]);
-    // A size not kept replaces a kept room of another size that is not taken.
-    void* other = kept_allocate(kept, 5000);
-    ASSERT_NE(nullptr, other);
-    std::memset(other, 3, 5000);
-    bz2::KeptAllocations::release(&kept, other);
-    EXPECT_EQ(nullptr, bz2::KeptAllocations::allocate(&kept, -1, 1));
-}
-
-TEST(Bzip2KeptAllocations, StreamsOneAfterAnotherOnTheSameRoomDecodeAlike) {
-    const std::string plain = sample(250000, 11);
-    const std::string intact = bzip2_stream(plain, 1);
-    std::string damaged = intact;
-    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x20);
-    bz2::KeptAllocations kept;
-    std::string out(plain.size(), '\0');
-    EXPECT_EQ(BZ_STREAM_END, decode_with(kept, intact, out));
-    EXPECT_TRUE(out == plain);
-    // A stream left half decoded leaves its tables behind for the next one.
-    std::string partial(plain.size() / 3, '\0');
-    EXPECT_EQ(BZ_OK, decode_with(kept, intact, partial));
-    EXPECT_NE(BZ_STREAM_END, decode_with(kept, damaged, out));
-    out.assign(plain.size(), '\0');
-    EXPECT_EQ(BZ_STREAM_END, decode_with(kept, intact, out));
-    EXPECT_TRUE(out == plain);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "installer/base/errors.h"
+#include "installer/package/crc32.h"
 #include "installer/package/decoders.h"
 #include "tests/package/bzip2_streams.h"
 
@@ -48,10 +49,14 @@ struct Decoded {
     std::string data;
 };
 
-template <class Decoder>
-Decoded run(Decoder decoder, std::string data, std::uint32_t size) {
-    Decoded d{nullptr, error_code(), std::move(data)};
-    d.identifier = decoder(d.data, size, d.code);
+// A decoder on `input`; on success its CRC-32 must be the output's.
+Decoded run(EntryDecoder* decoder, const std::string& input, std::uint32_t size) {
+    Decoded d{nullptr, error_code(), "junk"};
+    std::uint32_t crc = 0x5EED;
+    d.identifier = decoder(input.data(), input.size(), d.data, size, d.code, &crc);
+    if (!d.identifier) {
+        EXPECT_EQ(crc32_of(d.data.data(), d.data.size()), crc);
+    }
     return d;
 }
 
@@ -99,8 +104,10 @@ TEST(DeflateDecoder, SizeMismatchesAndDamageFail) {
 
 TEST(Bzip2Decoder, DecodesSeveralBlocksAndResetsTheCode) {
     const std::string plain = sample_text(1200000, 4);  // three 400 kB blocks
-    Decoded d{nullptr, error_code(7, bz2::bzip2_category()), bzip2(plain, 4)};
-    d.identifier = decode_bzip2(d.data, static_cast<std::uint32_t>(plain.size()), d.code);
+    const std::string stream = bzip2(plain, 4);
+    Decoded d{nullptr, error_code(7, bz2::bzip2_category()), std::string()};
+    d.identifier = decode_bzip2(stream.data(), stream.size(), d.data, static_cast<std::uint32_t>(plain.size()), d.code,
+                                nullptr);
     EXPECT_EQ(nullptr, d.identifier);
     EXPECT_TRUE(d.data == plain);
     EXPECT_EQ(0, d.code.value());

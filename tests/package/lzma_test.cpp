@@ -91,9 +91,10 @@ TEST(LzmaFixtures, EveryEntryDecodesByteForByte) {
     ASSERT_GE(fixtures().size(), 20u) << "fixtures missing in " << fixture_dir();
     for (const Fixture& f : fixtures()) {
         SCOPED_TRACE(f.name);
-        std::string data = f.entry;
+        std::string data;
         boost::system::error_code code(5, boost::system::generic_category());
-        const char* result = decode_lzma(data, std::uint32_t(f.plain.size()), code);
+        const char* result = decode_lzma(f.entry.data(), f.entry.size(), data, std::uint32_t(f.plain.size()), code,
+                                         nullptr);
         EXPECT_EQ(result, nullptr) << result;
         EXPECT_EQ(code.value(), 0);
         EXPECT_EQ(&code.category(), &boost::system::system_category());
@@ -503,9 +504,10 @@ std::string entry(unsigned char props, const std::string& stream, std::uint16_t 
     return e + stream;
 }
 
-const char* run_decode_lzma(std::string data, std::uint32_t size, std::string* out = nullptr) {
+const char* run_decode_lzma(const std::string& entry, std::uint32_t size, std::string* out = nullptr) {
     boost::system::error_code code(5, boost::system::generic_category());
-    const char* result = decode_lzma(data, size, code);
+    std::string data;
+    const char* result = decode_lzma(entry.data(), entry.size(), data, size, code, nullptr);
     EXPECT_EQ(code.value(), 0);
     EXPECT_EQ(&code.category(), &boost::system::system_category());
     if (out) *out = data;
@@ -602,7 +604,7 @@ TEST(DecodeLzma, FromThePackageBytesAsFromACopy) {
         out = "junk";
         crc = 0x5EEDu;
         const char* result =
-            decode_lzma_from_bytes(data.data(), data.size(), out, size, code, want_crc ? &crc : nullptr);
+            decode_lzma(data.data(), data.size(), out, size, code, want_crc ? &crc : nullptr);
         EXPECT_EQ(code.value(), 0);
         EXPECT_TRUE(data == before);
         return result;

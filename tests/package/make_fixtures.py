@@ -14,7 +14,9 @@ OUTDIR/zeros.zip         entries of zero bytes that each compressor packs as tig
                          can (deflate, bzip2, LZMA): ZERO-COUNT lines in zeros.txt
 OUTDIR/flips.txt         "NAME.zip INDEX OFFSET LENGTH" lines: where the data of entry
                          INDEX lies in the package, for damaging it bit by bit
-Tools: Python's zipfile, Info-ZIP zip, 7-Zip's 7zz.
+OUTDIR/bzip2_tool.txt    600 kB of text, and in bzip2_tool.bz2 as the bzip2 tool packs it
+                         at level 1 (six blocks of 100 kB), for the block decoder
+Tools: Python's zipfile, Info-ZIP zip, 7-Zip's 7zz, bzip2.
 """
 import io
 import os
@@ -170,6 +172,12 @@ def main():
             start = local + 30 + int.from_bytes(whole[local + 26:local + 28], 'little') + \
                 int.from_bytes(whole[local + 28:local + 30], 'little')
             f.write(f'{name} {index} {start} {info.compress_size}\n')
+
+    plain = content('text', 600000, 42)
+    with open(os.path.join(out, 'bzip2_tool.txt'), 'wb') as f:
+        f.write(plain)
+    with open(os.path.join(out, 'bzip2_tool.txt'), 'rb') as f, open(os.path.join(out, 'bzip2_tool.bz2'), 'wb') as packed:
+        run(['bzip2', '-1', '-c'], out, stdin=f, stdout=packed)
 
     # Streamed from standard input, Info-ZIP adds zip64 records to an archive of one entry.
     with open(os.path.join(out, 'infozip_zip64.zip'), 'wb') as f:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/base/win32/scoped.h"
 #include "installer/ui/page_description.h"
 
 namespace driver {
@@ -52,11 +53,11 @@ public:
     // A message box or dialog (class "#32770") of the process, or null.
     HWND wait_dialog(milliseconds timeout = milliseconds(20000));
     HWND main_window() const { return window_; }
-    HANDLE process() const { return process_; }
+    HANDLE process() const { return process_.get(); }
     DWORD pid() const { return pid_; }
 
 private:
-    HANDLE process_ = nullptr;
+    base::UniqueHandle process_;
     DWORD pid_ = 0;
     HWND window_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "tools/package-check/listing.h"
 
+#include "installer/package/compression_methods.h"
+
 namespace {
 
 std::uint32_t get16(const std::string& s, std::size_t at) {
@@ -40,11 +42,9 @@ std::map<int, MethodTotals> list_methods(const std::string& package) {
 }
 
 std::wstring method_name(int method) {
-    switch (method) {
-        case 0: return L"stored";
-        case 8: return L"deflate";
-        case 12: return L"bzip2";
-        case 14: return L"lzma";
-        default: return L"method " + std::to_wstring(method);
-    }
+    const CompressionMethod* row =
+        method >= 0 && method <= 0xFFFF ? compression_method(static_cast<std::uint16_t>(method)) : nullptr;
+    if (!row) return L"method " + std::to_wstring(method);
+    const std::string name = row->name;
+    return std::wstring(name.begin(), name.end());
 }

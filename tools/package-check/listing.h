@@ -15,5 +15,5 @@ struct MethodTotals {
 // Method number -> totals; empty when the directory cannot be walked.
 std::map<int, MethodTotals> list_methods(const std::string& package);
 
-// "stored", "deflate", "bzip2", "lzma" or "method N".
+// The method's name in the reader's table (compression_methods.h), or "method N".
 std::wstring method_name(int method);

@@ -18,12 +18,6 @@ namespace {
 
 using Download = std::function<std::string(const ProgressFn&)>;
 
-// "Launcher.lnk" in the install directory, with one backslash before it even for "D:\\".
-std::wstring launcher_shortcut_path(const std::wstring& install_dir) {
-    if (!install_dir.empty() && install_dir.back() == L'\\') return install_dir + LAUNCHER_SHORTCUT_SUFFIX.substr(1);
-    return install_dir + LAUNCHER_SHORTCUT_SUFFIX;
-}
-
 std::wstring run_install(const Download& download, std::wstring install_dir, bool create_desktop_shortcut,
                          ProgressFn& progress) {
     std::wstring outcome;
@@ -43,7 +37,7 @@ std::wstring run_install(const Download& download, std::wstring install_dir, boo
             const std::wstring desktop = desktop_shortcut_path();
             if (!desktop.empty()) create_shortcut(install_dir, desktop);
         }
-        create_shortcut(install_dir, launcher_shortcut_path(install_dir));
+        create_shortcut(install_dir, join_path(install_dir, LAUNCHER_SHORTCUT_NAME));
         progress(progress_stage::UNINSTALLER);
         copy_self(install_dir);
         progress(progress_stage::DONE);

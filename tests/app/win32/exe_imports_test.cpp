@@ -45,7 +45,7 @@ void expect_known_dlls_only(const std::string& image, const char* exe) {
 TEST(ExeImports, OnlyKnownDllsAtLoadTime) {
     for (const char* exe : {"VelkarionSetup.exe", "VelkarionSetupTest.exe"}) {
         const std::string image = read_exe(exe);
-        if (image.empty()) GTEST_SKIP() << exe << " is not built in this tree yet";
+        ASSERT_FALSE(image.empty()) << exe << " missing: the build makes it before this test";
         expect_known_dlls_only(image, exe);
     }
 }
@@ -56,7 +56,7 @@ TEST(ExeImports, ArchitectureOfTheBuildAndLargeAddressAware) {
     const std::uint16_t expected = sizeof(void*) == 4 ? 0x14C : 0x8664;
     for (const char* exe : {"VelkarionSetup.exe", "VelkarionSetupTest.exe"}) {
         const std::string image = read_exe(exe);
-        if (image.empty()) GTEST_SKIP() << exe << " is not built in this tree yet";
+        ASSERT_FALSE(image.empty()) << exe << " missing: the build makes it before this test";
         EXPECT_EQ(pe_machine(image), expected) << exe;
         EXPECT_TRUE(large_address_aware(image)) << exe;
     }

@@ -57,7 +57,7 @@ TEST(SystemLibrary, AMissingLibraryLeavesEverySlotEmpty) {
 // system-folder load must refuse it.
 TEST(SystemLibrary, IgnoresACopyBesideTheExe) {
     const std::wstring source = canary_source();
-    if (GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "canary not built";
+    ASSERT_NE(GetFileAttributesW(source.c_str()), INVALID_FILE_ATTRIBUTES) << "canary missing: the build makes it before this test";
     const std::wstring name = L"velkarion-planted.dll";
     const std::wstring planted = exe_folder() + L"\\" + name;
     ASSERT_TRUE(CopyFileW(source.c_str(), planted.c_str(), FALSE));

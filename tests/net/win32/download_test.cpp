@@ -14,7 +14,7 @@ namespace {
 class Download : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (loopback_server().host.empty()) GTEST_SKIP() << "test server not running (CTest fixture net_server)";
+        require_loopback_server();
     }
     std::wstring url(const std::wstring& path) const { return L"http://" + loopback_server().host + path; }
 

@@ -63,7 +63,7 @@ BOOL WINAPI counted_close(HINTERNET handle) {
 class Handles : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (loopback_server().host.empty()) GTEST_SKIP() << "test server not running (CTest fixture net_server)";
+        require_loopback_server();
         // Settings that ask for no proxy lookup: only the download's own handles are counted.
         direct_ = std::make_unique<ScopedConnectionSettings>(connection_settings(SETTINGS_DIRECT));
         saved_ = winhttp_api();

@@ -45,7 +45,9 @@ std::string error_of(const std::wstring& url) {
 class Https : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (loopback_server().untrusted.empty() || !trust_test_ca()) GTEST_SKIP() << "TLS test server not running";
+        require_loopback_server();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(trust_test_ca()) << "the test CA of the TLS test server could not be trusted";
     }
     static std::wstring url(const std::wstring& host, const std::wstring& path) { return L"https://" + host + path; }
 };
@@ -74,7 +76,8 @@ TEST_F(Https, UntrustedCertificateFailsToSend) {
 }
 
 TEST_F(Https, ServerWithOnlyOldProtocolsIsRefused) {
-    if (loopback_server().legacy.empty() || loopback_server().legacy == L"-") GTEST_SKIP() << "this OpenSSL serves no TLS 1.0";
+    // Debian's OpenSSL serves TLS 1.0 at security level 0; a server without it proves nothing.
+    ASSERT_NE(loopback_server().legacy, L"-") << "the test server could not serve TLS 1.0";
     EXPECT_EQ(error_of(url(loopback_server().legacy, L"/ok")), "WinHttpSendRequest failed");
 }
 

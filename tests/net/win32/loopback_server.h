@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 struct LoopbackServer {
     std::wstring host;         // plain HTTP on port 80, TLS with the test CA on 443
     std::wstring closed_host;  // a loopback address where nothing listens
@@ -26,4 +28,10 @@ inline const LoopbackServer& loopback_server() {
         return LoopbackServer{wide(lines[0]), wide(lines[1]), wide(lines[2]), wide(lines[3])};
     }();
     return server;
+}
+
+// The CTest fixture net_server starts the server around the run: a server that is not
+// there fails the running test (from SetUp, its body does not run).
+inline void require_loopback_server() {
+    ASSERT_FALSE(loopback_server().host.empty()) << "test server not running (CTest fixture net_server)";
 }

@@ -80,8 +80,9 @@ std::string expected_body() {
 class UserProxySettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (loopback_server().host.empty()) GTEST_SKIP() << "test server not running (CTest fixture net_server)";
-        if (proxies().down.empty()) GTEST_SKIP() << "proxies not running (CTest fixture net_proxy)";
+        require_loopback_server();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(proxies().down.empty()) << "proxies not running (CTest fixture net_proxy)";
     }
 };
 

@@ -40,7 +40,7 @@ struct Outcome {
 class Continuation : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (loopback_server().host.empty()) GTEST_SKIP() << "test server not running (CTest fixture net_server)";
+        require_loopback_server();
     }
 
     // `stop_when_asked`: the answer to a question without a percentage is "stop".

@@ -1,6 +1,7 @@
 // POSIX answers of the file writer: a read-only file is refused with EACCES.
 #include "installer/package/unpack.h"
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,16 +19,47 @@
 
 namespace fs = boost::filesystem;
 
+namespace {
+
+// Root writes read-only files anyway: while this lives, the calling thread reaches files
+// with the rights of the user nobody instead (the file-system user is the thread's own,
+// and its change from root drops the override of file modes).
+class FilesAsNobody {
+public:
+    FilesAsNobody() : root_(geteuid() == 0) {
+        if (root_) setfsuid(nobody);
+    }
+    ~FilesAsNobody() {
+        if (root_) setfsuid(0);
+    }
+    FilesAsNobody(const FilesAsNobody&) = delete;
+    FilesAsNobody& operator=(const FilesAsNobody&) = delete;
+
+    // Whether the thread's file-system user is an ordinary one now.
+    bool active() const { return !root_ || setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(nobody); }
+
+private:
+    static constexpr uid_t nobody = 65534;
+    const bool root_;
+};
+
+}  // namespace
+
 TEST(WriteFilesPosix, ReadOnlyFileFailsWithFoAndPermissionDenied) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files anyway";
     const fs::path target = fs::temp_directory_path() / fs::unique_path("velk-ro-%%%%-%%%%");
     fs::create_directories(target);
+    fs::permissions(target, fs::all_all);  // the folder stays the writer's own, whoever it runs as
     const fs::path locked = target / "locked.txt";
     { std::ofstream(locked.string()) << "keep"; }
     ASSERT_EQ(0, chmod(locked.c_str(), 0444));
     unpacked_files.assign(1, FileData{L"locked.txt", "replace"});
-    const std::wstring outcome =
-        test_support::outcome_of([&] { write_files(target.wstring(), [](int) { return true; }); });
+    std::wstring outcome;
+    {
+        // A write of one file runs on the calling thread.
+        const FilesAsNobody as_nobody;
+        ASSERT_TRUE(as_nobody.active());
+        outcome = test_support::outcome_of([&] { write_files(target.wstring(), [](int) { return true; }); });
+    }
     EXPECT_EQ(0u, outcome.rfind(L"fo: ", 0)) << outcome;
     EXPECT_EQ(L":system:" + std::to_wstring(EACCES),
               outcome.substr(outcome.find(L":system:") == std::wstring::npos ? 0 : outcome.find(L":system:")));

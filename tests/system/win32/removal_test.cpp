@@ -96,7 +96,7 @@ TEST(RemoveTree, ProgressFullAtTenThousandthOf25000Files) {
 // launcher folder; Wine shows it as a reparse point.
 TEST(RemoveTree, LinkIsNotFollowed) {
     const char* fixture = std::getenv("VELK_LINK_FIXTURE");
-    if (!fixture) GTEST_SKIP() << "VELK_LINK_FIXTURE not set";
+    ASSERT_NE(fixture, nullptr) << "VELK_LINK_FIXTURE not set (CTest fixture system_links)";
     const std::wstring base = from_unix(fixture);
     const DWORD link_attributes = GetFileAttributesW((base + L"\\launcher\\outside-link").c_str());
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, link_attributes);

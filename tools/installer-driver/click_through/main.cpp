@@ -18,6 +18,7 @@
 
 #include "installer/base/config/product.h"
 #include "installer/base/paths.h"
+#include "installer/base/win32/scoped.h"
 #include "installer/ui/control_names.h"
 #include "tools/installer-driver/driver.h"
 
@@ -45,10 +46,8 @@ double now() {
 bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool registered() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    base::RegKey key;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, UNINSTALL_KEY.c_str(), 0, KEY_READ, key.receive()) == ERROR_SUCCESS;
 }
 
 // The end of the last whole package the server sent, 0 when none.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "installer/app/dry_run.h"
+#include "installer/base/config/product.h"
 #include "installer/base/paths.h"
 #include "installer/system/registration.h"
 #include "installer/system/removal.h"
@@ -22,7 +23,8 @@ void uninstall_worker(const WorkerContext& context, const std::wstring& location
             pause_milliseconds(100);
         }
     } else if (!base.empty()) {
-        remove_installation(base + L"launcher", [&window](double value) { post_progress(window, value); });
+        remove_installation(join_path(base, LAUNCHER_FOLDER),
+                            [&window](double value) { post_progress(window, value); });
     } else {
         // Nothing on the disk can be named safely; the entry and the shortcut still go, so
         // the next start offers a fresh install.
@@ -31,8 +33,8 @@ void uninstall_worker(const WorkerContext& context, const std::wstring& location
         unregister_uninstall();
     }
     if (!base.empty()) {
-        DeleteFileW((base + L"apps.ini").c_str());
-        DeleteFileW((base + L"Launcher.lnk").c_str());
+        DeleteFileW(join_path(base, LAUNCHER_APPS_FILE_NAME).c_str());
+        DeleteFileW(join_path(base, LAUNCHER_SHORTCUT_NAME).c_str());
     }
     end_process();
 }

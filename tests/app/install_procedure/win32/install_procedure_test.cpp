@@ -110,7 +110,7 @@ protected:
     }
 
     void SetUp() override {
-        if (server_host().empty()) GTEST_SKIP() << "loopback server not running (CTest fixture install_fixture)";
+        ASSERT_FALSE(server_host().empty()) << "loopback server not running (CTest fixture install_fixture)";
         ASSERT_EQ(desktop()->path() + L"\\" + DESKTOP_SHORTCUT_NAME, desktop_shortcut_path());
         unregister_uninstall();
         DeleteFileW(desktop_shortcut_path().c_str());
