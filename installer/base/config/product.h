@@ -17,7 +17,8 @@ extern const std::wstring DISPLAY_NAME;
 extern const std::wstring PUBLISHER;
 extern const std::wstring SELF_DELETE_SCRIPT_NAME;
 extern const std::wstring UNINSTALL_KEY;   // below HKEY_LOCAL_MACHINE
-extern const std::wstring LAUNCHER_SHORTCUT_NAME;  // the shortcut in the install directory
+extern const std::wstring LAUNCHER_SHORTCUT_SUFFIX;  // "\\Launcher.lnk", after the install directory
+extern const std::wstring LAUNCHER_SHORTCUT_NAME;    // the suffix without its separator, for join_path
 // A file of the package in the install directory, beside the launcher folder: the
 // uninstall deletes it.
 extern const std::wstring LAUNCHER_APPS_FILE_NAME;
