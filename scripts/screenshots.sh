@@ -69,6 +69,7 @@ shots=(
   "install --page install"
   "install-hover --page install --hover install"
   "install-progress --page install --progress 0.62"
+  "install-keyboard --page install --tabs 6"
   "uninstall --page uninstall"
   "uninstall-progress --page uninstall --progress 0.4 --hover reinstall"
 )

@@ -1,13 +1,13 @@
 // Shows the install or uninstall page in the real window, in a chosen state.
 //
 //   page_preview [--page install|uninstall] [--progress F] [--hover CONTROL]
-//                [--rect-file PATH] [--seconds N]
+//                [--rect-file PATH] [--seconds N] [--tabs N]
 //
 // --progress F on the install page shows the page as an install runs (input controls
 // hidden, "Downloading launcher"); on the uninstall page it fills the bar. --hover moves
 // the mouse over a control. --rect-file writes "left top width height" of the window
 // once it is painted. --seconds closes the window after N seconds (0: stays open until
-// its exit button is clicked).
+// its exit button is clicked). --tabs presses Tab N times, so the focus mark shows.
 
 #include <windows.h>
 
@@ -32,6 +32,7 @@ struct Options {
     std::wstring hover;
     std::wstring rect_file;
     int seconds = 0;
+    int tabs = 0;
 };
 
 Options parse(int argc, wchar_t** argv) {
@@ -43,6 +44,7 @@ Options parse(int argc, wchar_t** argv) {
         else if (key == L"--hover") o.hover = value;
         else if (key == L"--rect-file") o.rect_file = value;
         else if (key == L"--seconds") o.seconds = std::wcstol(value.c_str(), nullptr, 10);
+        else if (key == L"--tabs") o.tabs = std::wcstol(value.c_str(), nullptr, 10);
     }
     return o;
 }
@@ -116,6 +118,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The first idle turn comes once the window has been painted.
     w.post([&] {
         if (!o.hover.empty()) move_mouse_over(w, o.hover);
+        // Tab presses through the message loop, as from the keyboard: the focus mark shows.
+        for (int i = 0; i < o.tabs; ++i) PostMessageW(w.window(), WM_KEYDOWN, VK_TAB, 1);
         if (!o.rect_file.empty()) write_rect(w, o.rect_file);
     });
     std::atomic<bool> done{false};

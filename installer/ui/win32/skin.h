@@ -13,9 +13,10 @@
 
 namespace ui {
 
-// The outline that marks the focused control once the keyboard is in use: the page's
-// link blue, so it reads as part of the artwork.
-constexpr int FOCUS_MARK_RGB = 0x32BFFF;
+// The outline that marks the focused control once the keyboard is in use: the white the
+// page's links turn under the mouse, which stands out on the dark page and on its blue
+// main button alike.
+constexpr int FOCUS_MARK_RGB = 0xFFFFFF;
 
 class Skin {
 public:

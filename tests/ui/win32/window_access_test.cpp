@@ -17,7 +17,7 @@ using namespace uitest;
 namespace {
 
 const COLORREF BG = RGB(10, 20, 30);
-const COLORREF FOCUS_BLUE = RGB(50, 191, 255);
+const COLORREF FOCUS_MARK = RGB(255, 255, 255);
 
 void key(WORD vk, bool shift = false) {
     std::vector<INPUT> in;
@@ -130,14 +130,14 @@ TEST(WindowKeyboard, TabSpaceEnterEscapeAndTheFocusMark) {
         settle(w);
         POINT o = origin(hwnd);
         // No mark before the keyboard is used.
-        EXPECT_NE(FOCUS_BLUE, screen_pixel(o.x + 10, o.y + 10));
+        EXPECT_NE(FOCUS_MARK, screen_pixel(o.x + 10, o.y + 10));
         key(VK_TAB);
         settle(w);
         EXPECT_EQ(w.control(L"edit"), focused(w));
         key(VK_TAB);
         settle(w);
         EXPECT_EQ(w.control(L"btn"), focused(w));
-        EXPECT_EQ(FOCUS_BLUE, pixel_becomes(o.x + 10, o.y + 10, FOCUS_BLUE)) << "the focused button's mark";
+        EXPECT_EQ(FOCUS_MARK, pixel_becomes(o.x + 10, o.y + 10, FOCUS_MARK)) << "the focused button's mark";
         key(VK_SPACE);
         key(VK_RETURN);
         settle(w);
