@@ -10,6 +10,7 @@
 #include "installer/base/paths.h"
 #include "installer/base/progress.h"
 #include "installer/net/download.h"
+#include "installer/package/trusted_keys.h"
 #include "installer/package/unpack.h"
 #include "installer/system/registration.h"
 #include "installer/system/shortcuts.h"
@@ -34,6 +35,9 @@ std::wstring run_install(const Download& download, std::wstring install_dir, boo
         if (!is_absolute_windows_path(install_dir))
             throw std::runtime_error("Install directory is not an absolute path");
         package = download(progress);
+        // Only what the publisher signed is read at all: nothing is decoded or written
+        // before the signature verifies.
+        check_package_signature(package);
         unpack_package(package, progress);
         write_files(install_dir, progress);
         progress(progress_stage::REGISTERING);
