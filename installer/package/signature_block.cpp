@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "installer/base/errors.h"
+#include "installer/package/hash_ahead.h"
 #include "installer/package/zip_reader.h"
 
 namespace package_signature {
@@ -148,7 +149,7 @@ const char* signing_prefix(const std::string& package, std::string& prefix, boos
 }
 
 const char* verify(const std::string& package, const std::vector<PublicKey>& keys, std::size_t& key_index,
-                   boost::system::error_code& code) {
+                   boost::system::error_code& code, HashAhead* ahead) {
     std::uint64_t end_record = 0;
     if (const char* identifier = find_end_record(package, end_record, code)) return identifier;
     // The search only takes a record whose comment fits before the package's end.
@@ -182,7 +183,8 @@ const char* verify(const std::string& package, const std::vector<PublicKey>& key
     }
 
     signature_crypto::Digest digest;
-    if (const char* identifier = signature_crypto::sha256(package.data(), signed_size, digest, code))
+    if (const char* identifier = ahead ? ahead->finish(package, signed_size, digest, code)
+                                       : signature_crypto::sha256(package.data(), signed_size, digest, code))
         return identifier;
     for (std::size_t i : named) {
         bool valid = false;
@@ -198,10 +200,10 @@ const char* verify(const std::string& package, const std::vector<PublicKey>& key
     return "pkg.signature";
 }
 
-std::size_t verify_or_throw(const std::string& package, const std::vector<PublicKey>& keys) {
+std::size_t verify_or_throw(const std::string& package, const std::vector<PublicKey>& keys, HashAhead* ahead) {
     boost::system::error_code code;
     std::size_t key_index = 0;
-    throw_if_failed(verify(package, keys, key_index, code), code);
+    throw_if_failed(verify(package, keys, key_index, code, ahead), code);
     return key_index;
 }
 

@@ -45,6 +45,8 @@
 
 #include "installer/package/signature_crypto.h"
 
+class HashAhead;
+
 namespace package_signature {
 
 using signature_crypto::PublicKey;
@@ -88,12 +90,14 @@ const char* signing_prefix(const std::string& package, std::string& prefix, boos
 
 // Checks the package's block against `keys` (several while keys rotate); on success
 // `key_index` is the index of the key that verified. SHA-256 reads the package once, in
-// place.
+// place: all of it here, or, given the HashAhead that watched the package arrive, what
+// that has not hashed yet (hash_ahead.h).
 const char* verify(const std::string& package, const std::vector<PublicKey>& keys, std::size_t& key_index,
-                   boost::system::error_code& code);
+                   boost::system::error_code& code, HashAhead* ahead = nullptr);
 
 // The same, throwing the coded error (errors.h); returns the index of the key.
-std::size_t verify_or_throw(const std::string& package, const std::vector<PublicKey>& keys);
+std::size_t verify_or_throw(const std::string& package, const std::vector<PublicKey>& keys,
+                            HashAhead* ahead = nullptr);
 
 // A public key from text: the 130 hex digits of the uncompressed point (white space
 // ignored), or a PEM "PUBLIC KEY" (SubjectPublicKeyInfo) of a P-256 key, as

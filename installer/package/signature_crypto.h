@@ -9,6 +9,7 @@
 //                 Never for a signature that merely does not verify (`valid` false).
 #include <array>
 #include <cstddef>
+#include <memory>
 
 #include <boost/system/error_code.hpp>
 
@@ -20,6 +21,23 @@ using Signature = std::array<unsigned char, 64>;  // ECDSA r || s, each big-endi
 
 // SHA-256 of `size` bytes at `data`, read in place.
 const char* sha256(const char* data, std::size_t size, Digest& digest, boost::system::error_code& code);
+
+// SHA-256 of bytes given piece by piece. A failure sticks: every later call repeats it.
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    const char* update(const char* data, std::size_t size, boost::system::error_code& code);
+    // The digest of everything given; the object takes nothing more afterwards.
+    const char* finish(Digest& digest, boost::system::error_code& code);
+
+private:
+    struct State;  // the platform's hash object
+    std::unique_ptr<State> state_;
+};
 
 // Whether `signature` is an ECDSA signature of `digest` by `key`. A key that is no point
 // of the curve fails to verify or, where the platform refuses to take it, with "pkg.crypto".

@@ -14,7 +14,7 @@ const std::vector<package_signature::PublicKey>& trusted_package_keys() {
     return keys;
 }
 
-void check_package_signature(const std::string& package) {
+void check_package_signature(const std::string& package, HashAhead* ahead) {
     if (UNSIGNED_PACKAGES) return;
-    package_signature::verify_or_throw(package, trusted_package_keys());
+    package_signature::verify_or_throw(package, trusted_package_keys(), ahead);
 }

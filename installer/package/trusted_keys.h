@@ -11,6 +11,7 @@ const std::vector<package_signature::PublicKey>& trusted_package_keys();
 
 // What the install does after the download and before anything is unpacked: the
 // package's signature checked against trusted_package_keys(), the coded error of
-// signature_block.h thrown when it does not verify. Does nothing in a build with
+// signature_block.h thrown when it does not verify; `ahead`, when given, hashed the
+// package while it arrived (hash_ahead.h). Does nothing in a build with
 // UNSIGNED_PACKAGES.
-void check_package_signature(const std::string& package);
+void check_package_signature(const std::string& package, HashAhead* ahead = nullptr);

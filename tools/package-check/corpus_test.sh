@@ -17,8 +17,11 @@ drive=""; [[ "${!#}" == *.exe ]] && drive="Z:"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 key="${VELK_TEST_SIGNING_KEY:-}"
-if [ -z "$key" ]; then  # CTest's SKIP_RETURN_CODE
-  echo "skipped: no VELKARION_TEST_SIGNING_KEY (configure with the arguments of scripts/test-key.sh)"; exit 77
+if [ -n "${VELK_UNSIGNED_BUILD:-}" ]; then  # CTest's SKIP_RETURN_CODE
+  echo "skipped: a VELKARION_UNSIGNED_PACKAGES build checks no signature"; exit 77
+fi
+if [ -z "$key" ]; then
+  echo "no VELKARION_TEST_SIGNING_KEY: configure with the arguments of scripts/test-key.sh"; exit 1
 fi
 
 sign() {  # IN OUT

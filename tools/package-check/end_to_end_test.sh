@@ -26,8 +26,11 @@ sign() {  # KEY IN OUT
   fi
 }
 key="${VELK_TEST_SIGNING_KEY:-}"
-if [ -z "$key" ]; then  # CTest's SKIP_RETURN_CODE
-  echo "skipped: no VELKARION_TEST_SIGNING_KEY (configure with the arguments of scripts/test-key.sh)"; exit 77
+if [ -n "${VELK_UNSIGNED_BUILD:-}" ]; then  # CTest's SKIP_RETURN_CODE
+  echo "skipped: a VELKARION_UNSIGNED_PACKAGES build checks no signature"; exit 77
+fi
+if [ -z "$key" ]; then
+  echo "no VELKARION_TEST_SIGNING_KEY: configure with the arguments of scripts/test-key.sh"; exit 1
 fi
 sign "$key" "$work/unsigned.zip" "$work/good.zip" || fail "signing"
 head -c 100000 "$work/good.zip" >"$work/damaged.zip"

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,20 +31,72 @@ struct FreeSignature {
     void operator()(ECDSA_SIG* signature) const { ECDSA_SIG_free(signature); }
 };
 
-const char* fail(boost::system::error_code& code) {
+// OpenSSL's error code (at least 1, so that the failure shows) as the code.
+void fail_with_openssl(boost::system::error_code& code) {
     const unsigned long error = ERR_get_error();
     ERR_clear_error();
-    code.assign(static_cast<int>(error & 0x7FFFFFFF), boost::system::system_category());
+    code.assign(std::max(1, static_cast<int>(error & 0x7FFFFFFF)), boost::system::system_category());
+}
+
+const char* fail(boost::system::error_code& code) {
+    fail_with_openssl(code);
     return "pkg.crypto";
 }
 
+struct FreeDigest {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
 }  // namespace
 
-const char* sha256(const char* data, std::size_t size, Digest& digest, boost::system::error_code& code) {
-    unsigned int length = 0;
-    if (EVP_Digest(data, size, digest.data(), &length, EVP_sha256(), nullptr) != 1 || length != digest.size())
-        return fail(code);
+struct Sha256::State {
+    std::unique_ptr<EVP_MD_CTX, FreeDigest> context{EVP_MD_CTX_new()};
+    const char* failure = nullptr;
+    int value = 0;
+    bool finished = false;
+
+    const char* fail(boost::system::error_code& code) {
+        if (!failure) {
+            fail_with_openssl(code);
+            failure = "pkg.crypto";
+            value = code.value();
+        }
+        return repeat(code);
+    }
+    const char* repeat(boost::system::error_code& code) const {
+        code.assign(value, boost::system::system_category());
+        return failure;
+    }
+};
+
+Sha256::Sha256() : state_(new State) {
+    boost::system::error_code ignored;
+    if (!state_->context || EVP_DigestInit_ex(state_->context.get(), EVP_sha256(), nullptr) != 1)
+        state_->fail(ignored);
+}
+
+Sha256::~Sha256() = default;
+
+const char* Sha256::update(const char* data, std::size_t size, boost::system::error_code& code) {
+    if (state_->failure) return state_->repeat(code);
+    if (state_->finished || EVP_DigestUpdate(state_->context.get(), data, size) != 1) return state_->fail(code);
     return nullptr;
+}
+
+const char* Sha256::finish(Digest& digest, boost::system::error_code& code) {
+    if (state_->failure) return state_->repeat(code);
+    unsigned int length = 0;
+    if (state_->finished || EVP_DigestFinal_ex(state_->context.get(), digest.data(), &length) != 1 ||
+        length != digest.size())
+        return state_->fail(code);
+    state_->finished = true;
+    return nullptr;
+}
+
+const char* sha256(const char* data, std::size_t size, Digest& digest, boost::system::error_code& code) {
+    Sha256 hash;
+    if (const char* identifier = hash.update(data, size, code)) return identifier;
+    return hash.finish(digest, code);
 }
 
 const char* verify_p256(const Digest& digest, const PublicKey& key, const Signature& signature, bool& valid,

@@ -88,33 +88,86 @@ const BCryptApi* api_or_fail(boost::system::error_code& code) {
 
 }  // namespace
 
-const char* sha256(const char* data, std::size_t size, Digest& digest, boost::system::error_code& code) {
-    const BCryptApi* api = api_or_fail(code);
-    if (!api) return "pkg.crypto";
+// The hash object: its provider, its memory (the caller's: Vista allocates none itself)
+// and its handle, or the failure that stopped it.
+struct Sha256::State {
     Algorithm algorithm;
-    NTSTATUS status = api->open_algorithm_provider(algorithm.receive(), BCRYPT_SHA256_ALGORITHM, nullptr, 0);
-    if (status < 0) return fail(code, status);
-    // The hash object's memory is the caller's: Vista has no allocation of its own for it.
+    std::vector<UCHAR> object;
+    Hash hash;
+    const char* failure = nullptr;
+    long status = 0;
+    bool finished = false;
+
+    const char* fail(boost::system::error_code& code, long value, const char* identifier = "pkg.crypto") {
+        if (!failure) {
+            failure = identifier;
+            status = value;
+        }
+        return repeat(code);
+    }
+    const char* repeat(boost::system::error_code& code) const {
+        code.assign(static_cast<int>(status), boost::system::system_category());
+        return failure;
+    }
+};
+
+Sha256::Sha256() : state_(new State) {
+    boost::system::error_code ignored;
+    const BCryptApi* api = api_or_fail(ignored);
+    if (!api) {
+        state_->fail(ignored, ignored.value());
+        return;
+    }
+    NTSTATUS status = api->open_algorithm_provider(state_->algorithm.receive(), BCRYPT_SHA256_ALGORITHM, nullptr, 0);
+    if (status < 0) {
+        state_->fail(ignored, status);
+        return;
+    }
     DWORD object_size = 0;
     ULONG got = 0;
-    status = api->get_property(algorithm.get(), BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&object_size),
+    status = api->get_property(state_->algorithm.get(), BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&object_size),
                                sizeof object_size, &got, 0);
-    if (status < 0) return fail(code, status);
-    std::vector<UCHAR> object(object_size);
-    Hash hash;
-    status = api->create_hash(algorithm.get(), hash.receive(), object.data(), object_size, nullptr, 0, 0);
-    if (status < 0) return fail(code, status);
+    if (status < 0) {
+        state_->fail(ignored, status);
+        return;
+    }
+    state_->object.resize(object_size);
+    status = api->create_hash(state_->algorithm.get(), state_->hash.receive(), state_->object.data(), object_size,
+                              nullptr, 0, 0);
+    if (status < 0) state_->fail(ignored, status);
+}
+
+// The hash goes before its object's memory and its provider (members in reverse).
+Sha256::~Sha256() = default;
+
+const char* Sha256::update(const char* data, std::size_t size, boost::system::error_code& code) {
+    if (state_->failure) return state_->repeat(code);
+    if (state_->finished) return state_->fail(code, ERROR_INVALID_STATE);
     // Read in place; the call takes a non-const pointer but only reads.
     auto* bytes = reinterpret_cast<PUCHAR>(const_cast<char*>(data));
     for (std::size_t done = 0; done < size;) {
         const std::size_t step = std::min(hash_step, size - done);
-        status = api->hash_data(hash.get(), bytes + done, static_cast<ULONG>(step), 0);
-        if (status < 0) return fail(code, status);
+        const NTSTATUS status = bcrypt_api().hash_data(state_->hash.get(), bytes + done, static_cast<ULONG>(step), 0);
+        if (status < 0) return state_->fail(code, status);
         done += step;
     }
-    status = api->finish_hash(hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0);
-    if (status < 0) return fail(code, status);
     return nullptr;
+}
+
+const char* Sha256::finish(Digest& digest, boost::system::error_code& code) {
+    if (state_->failure) return state_->repeat(code);
+    if (state_->finished) return state_->fail(code, ERROR_INVALID_STATE);
+    state_->finished = true;
+    const NTSTATUS status =
+        bcrypt_api().finish_hash(state_->hash.get(), digest.data(), static_cast<ULONG>(digest.size()), 0);
+    if (status < 0) return state_->fail(code, status);
+    return nullptr;
+}
+
+const char* sha256(const char* data, std::size_t size, Digest& digest, boost::system::error_code& code) {
+    Sha256 hash;
+    if (const char* identifier = hash.update(data, size, code)) return identifier;
+    return hash.finish(digest, code);
 }
 
 const char* verify_p256(const Digest& digest, const PublicKey& key, const Signature& signature, bool& valid,

@@ -24,8 +24,8 @@ protected:
     void SetUp() override {
         if (UNSIGNED_PACKAGES) GTEST_SKIP() << "a VELKARION_UNSIGNED_PACKAGES build checks no signature";
         EndToEnd::SetUp();
-        if (!exists(work_ + L"\\serve\\tampered.zip"))
-            GTEST_SKIP() << "no tampered package: the fixture had no VELKARION_TEST_SIGNING_KEY";
+        ASSERT_TRUE(exists(work_ + L"\\serve\\tampered.zip"))
+            << "no tampered package: the fixture had no VELKARION_TEST_SIGNING_KEY";
     }
 
     void expect_refused_install(const std::string& served, const std::wstring& text) {
