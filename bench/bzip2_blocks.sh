@@ -29,8 +29,8 @@ assert stream[:4] == b'BZh9'
 open(f'{work}/data.bz2', 'wb').write(stream)
 decoded_size, packed_size = len(data), len(stream)
 commands = [
-    ('package-check --threads 1', [check, '--threads', '1', f'{work}/package.zip']),
-    ('package-check --threads 2', [check, '--threads', '2', f'{work}/package.zip']),
+    ('package-check --threads 1', [check, '--unsigned', '--threads', '1', f'{work}/package.zip']),
+    ('package-check --threads 2', [check, '--unsigned', '--threads', '2', f'{work}/package.zip']),
     ('lbzip2 -dc -n 2', ['lbzip2', '-dc', '-n', '2', f'{work}/data.bz2']),
     ('bzip2 -dc', ['bzip2', '-dc', f'{work}/data.bz2']),
 ]

@@ -1,7 +1,9 @@
 #!/bin/bash
 # package-check on packages made to hurt the installer (bench/make_hostile_packages.py):
 # one table row each with the time, the peak resident set and the last line of output,
-# which must start with the expected outcome. native uses the native build; i686 the
+# which must start with the expected outcome. The packages are unsigned and read with
+# --unsigned: what is measured is the reader's defence (the installer refuses an unsigned
+# package before reading it at all). native uses the native build; i686 the
 # i686 windows build under 32-bit Wine (in the emulated machine where this kernel runs
 # no 32-bit programs). Exits 1 if any outcome is not the expected one.
 #   bench/hostile_packages.sh native|i686
@@ -13,13 +15,18 @@ work="$build/hostile-packages"
 
 case "$kind" in
   native)
-    cmake -S "$here" -B "$build/native" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    key_text="$("$here/scripts/test-key.sh" "$build/native")"
+    mapfile -t keys <<<"$key_text"
+    cmake -S "$here" -B "$build/native" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=RelWithDebInfo "${keys[@]}" >/dev/null
     ninja -C "$build/native" package-check >/dev/null
     checker=("$build/native/tools/package-check/package-check") drive="" ;;
   i686)
     if [ -z "${VELK_IN_EMULATED_MACHINE:-}" ]; then  # built before, outside the machine
+      key_text="$("$here/scripts/test-key.sh" "$build/windows")"
+      mapfile -t keys <<<"$key_text"
       cmake -S "$here" -B "$build/windows" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw.cmake" -DVELKARION_ARCH=i686 -DVELK_PYTHON=/usr/bin/python3 >/dev/null
+        -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw.cmake" -DVELKARION_ARCH=i686 -DVELK_PYTHON=/usr/bin/python3 \
+        "${keys[@]}" >/dev/null
       ninja -C "$build/windows" package-check >/dev/null
     fi
     if [ "$("$here/scripts/test-arch.sh")" != i686 ] && [ -z "${VELK_IN_EMULATED_MACHINE:-}" ]; then
@@ -42,9 +49,9 @@ while read -r name expected; do
   rc=0
   rm -f "$work/time.txt"
   if [ -x /usr/bin/time ]; then
-    /usr/bin/time -o "$work/time.txt" -f '%e %M' "${checker[@]}" "$drive$package" >"$work/out.txt" 2>&1 || rc=$?
+    /usr/bin/time -o "$work/time.txt" -f '%e %M' "${checker[@]}" --unsigned "$drive$package" >"$work/out.txt" 2>&1 || rc=$?
   else  # its peak includes the Python process the command was forked from (an upper bound)
-    python3 "$here/bench/run_measured.py" "$work/time.txt" "${checker[@]}" "$drive$package" >"$work/out.txt" 2>&1 || rc=$?
+    python3 "$here/bench/run_measured.py" "$work/time.txt" "${checker[@]}" --unsigned "$drive$package" >"$work/out.txt" 2>&1 || rc=$?
   fi
   read -r seconds peak < <(tail -n1 "$work/time.txt") || seconds=- peak=-
   last="$(tr -d '\r' <"$work/out.txt" | tail -n1)"

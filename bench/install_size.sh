@@ -9,8 +9,10 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELKARION_BUILD:-$here/build}"
 win="$build/demo-i686"
+key_text="$("$here/scripts/test-key.sh" "$win")"
+mapfile -t keys <<<"$key_text"
 cmake -S "$here" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw.cmake" \
-  -DVELKARION_ARCH=i686 >/dev/null
+  -DVELKARION_ARCH=i686 "${keys[@]}" >/dev/null
 ninja -C "$win" VelkarionSetupTest sample_launcher click_through >/dev/null
 url="$(sed -n 's/^VELKARION_TEST_PACKAGE_URL:STRING=//p' "$win/CMakeCache.txt")"
 
@@ -29,7 +31,8 @@ for size_mb in "$@"; do
     python3 "$here/tools/make-sample-package.py" "$kept.part" --launcher "$launcher" --size-mb "$size_mb" >/dev/null
     mv "$kept.part" "$kept"
   fi
-  ln -f "$kept" "$package"
+  # Signed with the build's key as the installer requires (read in pieces, never whole).
+  python3 "$here/tests/support/package_signing.py" sign "$win/test-signing-key.pem" "$kept" "$package"
   log="$work/install.log"
   if [ "$("$here/scripts/test-arch.sh")" = i686 ]; then
     env -u DISPLAY VELK_CLICK_THROUGH_SECONDS=3600 "$here/scripts/demo-install.sh" i686 "$win" "$work" "$url" >"$log" 2>&1 || true

@@ -35,7 +35,7 @@ def main():
     checker, prefix = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     commands = {
-        "package-check": [checker, prefix + ".zip"],
+        "package-check": [checker, "--unsigned", prefix + ".zip"],  # the decoding alone
         "xz --format=lzma -dc": ["xz", "--format=lzma", "-dc", prefix + ".lzma"],
         "7zz t": ["7zz", "t", prefix + ".zip"],
     }

@@ -40,6 +40,8 @@ if(WIN32)
 else()
   find_package(Boost 1.74 REQUIRED COMPONENTS system filesystem)
   find_package(BZip2 REQUIRED)
+  # The package signature's cryptography natively (the windows build uses CNG).
+  find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
   add_library(bz2 ALIAS BZip2::BZip2)
   add_library(boost_system ALIAS Boost::system)
   add_library(boost_filesystem ALIAS Boost::filesystem)

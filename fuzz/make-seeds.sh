@@ -90,3 +90,27 @@ printf 'launcher\n%.0s' {1..50} > "$work/a.txt"
 (cd "$work" && zip -q -X "$root/zip_reader_fuzz/infozip.zip" a.txt && printf 'prefix' > p.zip &&
  cat "$root/zip_reader_fuzz/infozip.zip" >> p.zip && cp p.zip "$root/zip_reader_fuzz/prefixed.zip" &&
  cp "$root/zip_reader_fuzz/infozip.zip" "$root/zip_reader_fuzz/prefixed.zip" "$root/unpack_fuzz/")
+
+# signature_fuzz: a public point (65 bytes), then a package: signed with that key, signed
+# with another, unsigned, with a comment of its own. The key pairs are made here, each
+# time, with openssl.
+mkdir -p "$out/signature_fuzz"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+python3 - "$out/signature_fuzz" "$work" "$here/tests/support" <<'PY'
+import io, os, sys, zipfile
+out, work, support = sys.argv[1:4]
+sys.path.insert(0, support)
+import package_signing as p
+keys = [p.make_key(os.path.join(work, name)) for name in ("a.pem", "b.pem")]
+point = p.public_point(keys[0])
+body = io.BytesIO()
+with zipfile.ZipFile(body, "w") as z:
+    z.writestr("launcher/Launcher.exe", b"MZ launcher\n" * 10, zipfile.ZIP_DEFLATED)
+    z.writestr("readme.txt", b"read me\n", zipfile.ZIP_STORED)
+package = body.getvalue()
+commented = package[:-2] + b"\x05\x00hello"
+seeds = [p.sign(package, keys[0]), p.sign(package, keys[1]), package, commented, p.sign(commented, keys[0])]
+for i, seed in enumerate(seeds):
+    with open(os.path.join(out, "seed%d" % i), "wb") as f:
+        f.write(point + seed)
+PY

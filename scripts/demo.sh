@@ -9,17 +9,22 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VELKARION_BUILD:-$here/build}"
 "$here/scripts/setup.sh"
 
-# The package check: the same decoding and writing, natively.
-cmake -S "$here" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build/native" package-check
+# Each build trusts a key pair of its own, made in its folder (scripts/test-key.sh).
+key_args() { local text; text="$("$here/scripts/test-key.sh" "$1")"; mapfile -t keys <<<"$text"; }
+
+# The package check (the same decoding and writing, natively) and the publisher's signing tool.
+key_args "$build/native"
+cmake -S "$here" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${keys[@]}" >/dev/null
+ninja -C "$build/native" package-check package-sign
 
 # The demo runs what ships, the i686 build, also where this machine cannot run it itself.
 arch=i686
 host_arch="$("$here/scripts/test-arch.sh")"
 win="$build/demo-$arch"
-# The configuration that ships: Release.
+# The configuration that ships: Release, trusting the demo's own key.
+key_args "$win"
 cmake -S "$here" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw.cmake" \
-  -DVELKARION_ARCH="$arch" >/dev/null
+  -DVELKARION_ARCH="$arch" "${keys[@]}" >/dev/null
 ninja -C "$win" -j2 VelkarionSetupTest sample_launcher click_through
 url="$(sed -n 's/^VELKARION_TEST_PACKAGE_URL:STRING=//p' "$win/CMakeCache.txt")"
 
@@ -29,7 +34,13 @@ mkdir -p "$demo/serve" "$demo/screenshots"
 package="$demo/serve/Launcher-Setup.zip"
 launcher="$win/tools/sample-launcher/Launcher.exe"
 python3 "$here/tools/make-sample-package.py" "$package" --launcher "$launcher" --size-mb 120
-"$build/native/tools/package-check/package-check" --extract "$demo/extracted" "$demo/serve/Launcher-Setup.zip"
+# Signed as a publisher signs a release (README, Tools), with the demo's key, and checked
+# with that key's public half.
+demo_key="$win/test-signing-key.pem"
+"$build/native/tools/package-sign/package-sign" "$demo_key" "$package"
+openssl pkey -in "$demo_key" -pubout -out "$demo/demo-key.pub.pem"
+"$build/native/tools/package-check/package-check" --key "$demo/demo-key.pub.pem" --extract "$demo/extracted" \
+  "$demo/serve/Launcher-Setup.zip"
 
 export WINEPREFIX="$demo/wineprefix"
 click_status=0

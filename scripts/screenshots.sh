@@ -45,9 +45,11 @@ if [ "${1:-}" = --inside-x ]; then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
+  key_text="$("$here/scripts/test-key.sh" "$build")"
+  mapfile -t keys <<<"$key_text"
   cmake -S "$here" -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchain-mingw.cmake" -DVELKARION_ARCH="$arch" \
-    -DVELK_PYTHON=/usr/bin/python3 >/dev/null
+    -DVELK_PYTHON=/usr/bin/python3 "${keys[@]}" >/dev/null
 fi
 ninja -C "$build" -j2 page_preview
 mkdir -p "$out"

@@ -15,7 +15,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine32:i386 wine64 fonts-wine xvfb xauth x11-apps imagemagick xdotool
-  libboost-system-dev libboost-filesystem-dev libbz2-dev liblzma-dev googletest
+  libboost-system-dev libboost-filesystem-dev libbz2-dev liblzma-dev libssl-dev googletest
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   zip unzip 7zip bzip2 python3-pil openssl curl dpkg-dev tinyproxy
 )

@@ -23,9 +23,14 @@ wanted() { case " ${stages[*]} " in *" $1 "*) return 0 ;; esac; return 1; }
 
 "$here/scripts/setup.sh"
 
+# Every test build trusts a key pair of its own, made in its folder (scripts/test-key.sh),
+# and its tests sign the packages they serve with it.
 configure() {  # dir, cmake args...
   local dir="$1"; shift
-  cmake -S "$here" -B "$dir" -G Ninja -Wno-dev "$@" >"$dir.configure.log" 2>&1 \
+  local key_text key_args
+  key_text="$("$here/scripts/test-key.sh" "$dir")"
+  mapfile -t key_args <<<"$key_text"
+  cmake -S "$here" -B "$dir" -G Ninja -Wno-dev "${key_args[@]}" "$@" >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log"; exit 1; }
 }
 run_ctest() {  # dir, ctest args...

@@ -13,6 +13,8 @@ read on each request so a test can switch it between runs of the installer:
   "status N"          status N with an empty body
   "reset-once F KEY"  the first request after KEY was set gets the fraction F of the
                       package and then a connection reset; later ones as "ok"
+  "file NAME"         DIR/NAME instead of the package, at full speed (another package:
+                      one that is tampered with or unsigned)
 Whole answers carry an ETag and a Last-Modified from the package file, and a request
 with "Range: bytes=N-" whose If-Range matches gets the rest (206), as file servers do.
 Each request appends its path to DIR/requests.log (and a tab and its Range, if any), each whole package sent its end
@@ -67,8 +69,11 @@ def handler_for(folder):
                 self.send_header("Connection", "close")
                 self.end_headers()
                 return
+            served = "Launcher-Setup.zip"
+            if mode[0] == "file" and len(mode) > 1 and os.path.basename(mode[1]) == mode[1]:
+                served = mode[1]
             try:
-                package = open(os.path.join(folder, "Launcher-Setup.zip"), "rb")
+                package = open(os.path.join(folder, served), "rb")
             except OSError:
                 self.send_response(404)
                 self.send_header("Content-Length", "0")

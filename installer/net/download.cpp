@@ -2,4 +2,6 @@
 
 #include "installer/base/config/product.h"
 
-std::string download_package(const ProgressFn& progress) { return download_package_from(DOWNLOAD_URL, progress); }
+std::string download_package(const ProgressFn& progress, BodyWatcher* watcher) {
+    return download_package_from(DOWNLOAD_URL, progress, watcher);
+}

@@ -27,12 +27,32 @@
 // PROGRESS_ASK_ONLY per block (false stops the download) and one 100 after the last read,
 // whose answer is ignored. Any wait longer than half a second asks PROGRESS_ASK_ONLY.
 // The native build has no transport: it raises "URL downloads need the Windows build".
+// A BodyWatcher sees the body while it arrives (below).
+#include <cstddef>
 #include <string>
 
 #include "installer/base/progress.h"
 
+// Sees the body while it arrives, so that work on it can go on beside the download (the
+// install hashes it for the signature check). Both calls come from the downloading thread.
+class BodyWatcher {
+public:
+    // The body's first `size` bytes at `data` are final: the download only appends to
+    // them and they stay where they are, until let_go; the body the download returns is
+    // this one, moved. Called after each read of a body whose length was announced (the
+    // room for it is taken at once); never for a body without a length.
+    virtual void grown(const char* data, std::size_t size) = 0;
+    // Before the body starts again from byte 0, before it may move, and before it is
+    // freed on a failure: from the return on, nothing that grown showed may be read.
+    virtual void let_go() = 0;
+
+protected:
+    ~BodyWatcher() = default;
+};
+
 // Downloads DOWNLOAD_URL.
-std::string download_package(const ProgressFn& progress);
+std::string download_package(const ProgressFn& progress, BodyWatcher* watcher = nullptr);
 
 // The same for any http:// or https:// URL (tests, tools).
-std::string download_package_from(const std::wstring& url, const ProgressFn& progress);
+std::string download_package_from(const std::wstring& url, const ProgressFn& progress,
+                                  BodyWatcher* watcher = nullptr);

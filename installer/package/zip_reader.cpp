@@ -72,8 +72,9 @@ bool read_at(const std::string& source, std::uint64_t offset, std::uint64_t leng
 
 ZipReader::ZipReader(const std::string& package) : source_(package) {}
 
-const char* ZipReader::open(boost::system::error_code& code) {
-    const std::int64_t size = static_cast<std::int64_t>(source_.size());
+const char* find_end_record(const std::string& package, std::uint64_t& position,
+                            boost::system::error_code& code) {
+    const std::int64_t size = static_cast<std::int64_t>(package.size());
     const std::int64_t window_length = std::min(size, tail_window);
     const std::int64_t window_start = size - window_length;
     if (window_start < 0 || window_start >= size) {
@@ -81,31 +82,34 @@ const char* ZipReader::open(boost::system::error_code& code) {
         return "zip.tail.seek";
     }
     std::string window;
-    if (!read_at(source_, std::uint64_t(window_start), std::uint64_t(window_length), window)) {
+    if (!read_at(package, std::uint64_t(window_start), std::uint64_t(window_length), window)) {
         fail(code, zip_code::HANDLE_EOF);
         return "zip.tail.read";
     }
 
     // Backwards: the record nearest the end whose comment fits in the window wins.
-    std::int64_t found = -1;
     for (std::int64_t n = window_length - std::int64_t(end_record_size); n >= 0; --n) {
         const char* p = window.data() + n;
         if (read32(p) == end_signature &&
             n + std::int64_t(end_record_size) + read16(p + end_record::comment_length) <= window_length) {
-            found = n;
-            break;
+            position = static_cast<std::uint64_t>(window_start + n);
+            return nullptr;
         }
     }
-    if (found < 0) {
-        fail(code, zip_code::BAD_FORMAT);
-        return "zip.eocd";
-    }
-    const char* record = window.data() + found;
-    const std::int64_t end_position = window_start + found;
+    fail(code, zip_code::BAD_FORMAT);
+    return "zip.eocd";
+}
+
+const char* ZipReader::open(boost::system::error_code& code) {
+    const std::int64_t size = static_cast<std::int64_t>(source_.size());
+    std::uint64_t found = 0;
+    if (const char* identifier = find_end_record(source_, found, code)) return identifier;
+    const std::int64_t end_position = static_cast<std::int64_t>(found);
+    const char* record = source_.data() + end_position;
 
     // The zip64 records sit between the directory and this end record, and the 32-bit
     // fields here are only markers; reading on would install part of the package.
-    if (found >= std::int64_t(zip64_locator_size) &&
+    if (end_position >= std::int64_t(zip64_locator_size) &&
         read32(record - zip64_locator_size) == zip64_locator_signature) {
         fail(code, zip_code::NOT_SUPPORTED);
         return "zip.zip64";

@@ -66,6 +66,14 @@ constexpr int NOT_SUPPORTED = 50;      // ERROR_NOT_SUPPORTED
 constexpr int CRC = 23;                // ERROR_CRC
 }  // namespace zip_code
 
+// The end-of-central-directory record that ZipReader::open reads: in the last 66560
+// bytes, the one nearest the end whose comment fits before the package's end. Sets
+// `position` to its offset in `package`. Fails as open does: "zip.tail.seek",
+// "zip.tail.read", "zip.eocd". For the signature check (signature_block.h), which must
+// find the record the reader reads.
+const char* find_end_record(const std::string& package, std::uint64_t& position,
+                            boost::system::error_code& code);
+
 class ZipReader {
 public:
     // `package` must outlive the reader and stay unchanged.

@@ -1,6 +1,8 @@
-// package-check [--threads N] [--extract DIR] PACKAGE|URL
-// Reads and decodes every entry exactly as the installer does (and with --extract writes
-// them below DIR). On failure the last line is the installer's outcome text; exit 1.
+// package-check [--threads N] [--extract DIR] [--key FILE]... [--unsigned] PACKAGE|URL
+// Checks the publisher's signature as the installer does (against the compiled-in keys,
+// or the keys of the --key files), then reads and decodes every entry exactly as the
+// installer does (and with --extract writes them below DIR). On failure the last line is
+// the installer's outcome text; exit 1.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,10 +14,13 @@
 
 #include <boost/filesystem/fstream.hpp>
 
+#include "installer/base/config/package_keys.h"
 #include "installer/base/config/product.h"
 #include "installer/base/errors.h"
 #include "installer/net/download.h"
 #include "installer/package/large_buffer.h"
+#include "installer/package/signature_block.h"
+#include "installer/package/trusted_keys.h"
 #include "installer/package/unpack.h"
 #include "tools/package-check/console.h"
 #include "tools/package-check/listing.h"
@@ -27,9 +32,12 @@ struct Options {
     bool extract = false;
     std::wstring target;
     std::wstring package;
+    std::vector<std::wstring> key_files;  // none: the compiled-in keys
+    bool unsigned_package = false;        // read without checking a signature
 };
 
-const wchar_t* const kUsage = L"usage: package-check [--threads N] [--extract DIR] PACKAGE|URL";
+const wchar_t* const kUsage =
+    L"usage: package-check [--threads N] [--extract DIR] [--key FILE]... [--unsigned] PACKAGE|URL";
 
 bool parse(const std::vector<std::wstring>& args, Options& options) {
     bool have_package = false;
@@ -42,6 +50,10 @@ bool parse(const std::vector<std::wstring>& args, Options& options) {
         } else if (args[i] == L"--extract" && i + 1 < args.size()) {
             options.extract = true;
             options.target = args[++i];
+        } else if (args[i] == L"--key" && i + 1 < args.size()) {
+            options.key_files.push_back(args[++i]);
+        } else if (args[i] == L"--unsigned") {
+            options.unsigned_package = true;
         } else if (!have_package && !args[i].empty() && args[i][0] != L'-') {
             options.package = args[i];
             have_package = true;
@@ -73,6 +85,52 @@ std::string read_package_file(const std::wstring& name) {
     in.clear();
     in.seekg(0);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The keys to check the signature with, and where they came from for the report.
+struct Keys {
+    std::vector<package_signature::PublicKey> keys;
+    std::vector<std::wstring> sources;
+};
+
+Keys keys_of(const Options& options) {
+    Keys out;
+    if (options.key_files.empty()) {
+        out.keys = trusted_package_keys();
+        out.sources.assign(out.keys.size(), L"compiled in");
+        return out;
+    }
+    for (const std::wstring& name : options.key_files) {
+        // Not the installer's texts: a wrong argument of this tool, before any package is read.
+        boost::filesystem::ifstream in(console::to_path(name), std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read the key file");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        package_signature::PublicKey key;
+        if (!package_signature::parse_public_key(text, key))
+            throw std::runtime_error("the key file holds no P-256 public key (PEM or 130 hex digits)");
+        out.keys.push_back(key);
+        out.sources.push_back(L"key file " + name);
+    }
+    return out;
+}
+
+std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// Verify first, then read: a package that does not verify ends the check with the
+// installer's text, as it ends the install before anything is decoded.
+void check_signature(const Options& options, const Keys& keys, const std::string& package) {
+    if (options.unsigned_package || (UNSIGNED_PACKAGES && options.key_files.empty())) {
+        console::line(L"signature not checked (" +
+                      std::wstring(options.unsigned_package ? L"--unsigned" : L"a VELKARION_UNSIGNED_PACKAGES build") +
+                      L")");
+        return;
+    }
+    const std::size_t index = package_signature::verify_or_throw(package, keys.keys);
+    package_signature::KeyId id;
+    boost::system::error_code code;
+    throw_if_failed(package_signature::key_id_of(keys.keys[index], id, code), code);
+    console::line(L"signature verified: ECDSA P-256 with SHA-256, key " + widen(package_signature::to_hex(id.data(), id.size())) +
+                  L" (" + keys.sources[index] + L")");
 }
 
 bool same_path(const std::wstring& a, const std::wstring& b) {
@@ -112,6 +170,7 @@ void report_methods(const std::string& package) {
 }
 
 int check(const Options& options) {
+    const Keys keys = keys_of(options);
     std::string package;
     if (options.package.find(L"://") != std::wstring::npos) {
         console::line(L"download  " + options.package);
@@ -126,6 +185,7 @@ int check(const Options& options) {
         package = read_package_file(options.package);
     }
     console::line(L"package   " + options.package + L" (" + std::to_wstring(package.size()) + L" bytes)");
+    check_signature(options, keys, package);
 
     const auto quiet = [](int) { return true; };
     const auto read_start = std::chrono::steady_clock::now();

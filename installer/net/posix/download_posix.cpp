@@ -4,7 +4,7 @@
 #include "installer/net/url.h"
 
 // The transport is WinHTTP; the native build keeps the URL checks and nothing more.
-std::string download_package_from(const std::wstring& url, const ProgressFn&) {
+std::string download_package_from(const std::wstring& url, const ProgressFn&, BodyWatcher*) {
     split_url(url);
     throw std::runtime_error("URL downloads need the Windows build");
 }

@@ -111,8 +111,8 @@ const char* text_of(Drop drop) {
 // One download: the body so far and what the first whole response said about it.
 class Transfer {
 public:
-    Transfer(const UrlParts& parts, HINTERNET connection, const ProgressFn& progress)
-        : parts_(parts), connection_(connection), watch_(progress), reporter_(0, progress) {}
+    Transfer(const UrlParts& parts, HINTERNET connection, const ProgressFn& progress, BodyWatcher* watcher)
+        : parts_(parts), connection_(connection), watch_(progress), reporter_(0, progress), watcher_(watcher) {}
 
     std::string run() {
         Drop first_drop = Drop::none;
@@ -142,8 +142,11 @@ private:
     // Learns the length and validator of a whole (200) response and starts the body anew.
     void begin_whole_body(HINTERNET request, bool first) {
         const std::uint32_t total = query_content_length(request);
+        let_go();
         body_.clear();
         if (total > 0) reserve_body(body_, total);
+        // Reserved at once, the body stays where it is while it arrives.
+        watched_ = watcher_ && total > 0;
         total_ = total;
         validator_ = pick_validator(header_or_empty(request, WINHTTP_QUERY_ETAG),
                                     header_or_empty(request, WINHTTP_QUERY_LAST_MODIFIED));
@@ -211,6 +214,8 @@ private:
             if (step == Step::stopped) throw std::runtime_error("User cancelled download");
             if (step != Step::done) return Drop::read;
             if (got == 0) break;
+            // More than the room taken for it: the body may move.
+            if (got > body_.capacity() - body_.size()) let_go();
             try {
                 body_.append(data, got);
             } catch (const std::bad_alloc&) {
@@ -218,6 +223,7 @@ private:
             } catch (const std::length_error&) {
                 refuse_body();
             }
+            if (watched_) watcher_->grown(body_.data(), body_.size());
             watch_.byte_arrived();
             reporter_.report(body_.size());
         }
@@ -225,10 +231,17 @@ private:
         return Drop::none;
     }
 
+    void let_go() {
+        if (watched_) watcher_->let_go();
+        watched_ = false;
+    }
+
     const UrlParts& parts_;
     HINTERNET connection_;
     TransferWatch watch_;
     DownloadProgress reporter_;
+    BodyWatcher* watcher_;
+    bool watched_ = false;  // the watcher was shown the body, which stays where it is
     std::string body_;
     std::uint32_t total_ = 0;
     std::wstring validator_;
@@ -236,9 +249,25 @@ private:
     bool started_over_pending_ = false;  // the next request asks for the whole body
 };
 
+// Lets the watcher go unless the body was handed over: on every failure the body is
+// freed, and the watcher must have stopped reading it first.
+class LetGoOnFailure {
+public:
+    explicit LetGoOnFailure(BodyWatcher* watcher) : watcher_(watcher) {}
+    ~LetGoOnFailure() {
+        if (watcher_) watcher_->let_go();
+    }
+    LetGoOnFailure(const LetGoOnFailure&) = delete;
+    LetGoOnFailure& operator=(const LetGoOnFailure&) = delete;
+    void handed_over() { watcher_ = nullptr; }
+
+private:
+    BodyWatcher* watcher_;
+};
+
 }  // namespace
 
-std::string download_package_from(const std::wstring& url, const ProgressFn& progress) {
+std::string download_package_from(const std::wstring& url, const ProgressFn& progress, BodyWatcher* watcher) {
     const UrlParts parts = split_url(url);
     const WinHttpApi& api = winhttp_api();
     // Without winhttp.dll from the system folder nothing can be opened.
@@ -256,10 +285,14 @@ std::string download_package_from(const std::wstring& url, const ProgressFn& pro
     InternetHandle connection(api.connect(session.get(), parts.host.c_str(), port, 0));
     if (!connection) throw std::runtime_error("WinHttpConnect failed");
 
-    Transfer transfer(parts, connection.get(), progress);
-    std::string body = transfer.run();
+    // The body outlives the transfer, and the watcher lets go before either is freed.
+    std::string body;
+    Transfer transfer(parts, connection.get(), progress, watcher);
+    LetGoOnFailure guard(watcher);
+    body = transfer.run();
     connection.reset();
     session.reset();
     transfer.finish();
+    guard.handed_over();
     return body;
 }

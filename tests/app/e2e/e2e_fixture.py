@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Set-up and clean-up around the end-to-end tests of the installer exe.
 
-  e2e_fixture.py setup WORK URL LAUNCHER ARCH PREFIX
+  e2e_fixture.py setup WORK URL LAUNCHER ARCH PREFIX [SIGNING_KEY]
       a fresh Wine prefix, the test package (written with Python's zipfile: the sample
-      launcher and data entries stored, deflate, bzip2 and LZMA), its list of files
+      launcher and data entries stored, deflate, bzip2 and LZMA; signed with SIGNING_KEY,
+      the build's test key, when given, and beside it WORK/serve/tampered.zip, the same
+      with one byte of an entry changed, and WORK/serve/unsigned.zip, the package before
+      it was signed), its list of files
       WORK/expected.txt, a 64 MiB tmpfs as drive T: and a 256 KiB one (smaller than the
       launcher alone) as drive U: when mounting is allowed, and the
       package server at URL serving WORK/serve
@@ -14,6 +17,8 @@ import os, shutil, subprocess, sys, zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 SERVER = os.path.join(ROOT, "tools", "serve-package.py")
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+import package_signing  # noqa: E402
 
 
 def data(seed, size):
@@ -40,12 +45,27 @@ def make_package(path, launcher):
     return [(name, len(body)) for name, body, _ in entries]
 
 
-def setup(work, url, launcher, arch, prefix):
+def sign_package(serve, key):
+    """Signs the served package; writes the tampered and the unsigned one beside it."""
+    package = os.path.join(serve, "Launcher-Setup.zip")
+    with open(package, "rb") as f:
+        unsigned = f.read()
+    signed = package_signing.sign(unsigned, key)
+    readme = signed.find(b"Velkarion sample data")  # a stored entry's data
+    tampered = signed[:readme] + b"W" + signed[readme + 1:]
+    for name, body in (("Launcher-Setup.zip", signed), ("tampered.zip", tampered), ("unsigned.zip", unsigned)):
+        with open(os.path.join(serve, name), "wb") as f:
+            f.write(body)
+
+
+def setup(work, url, launcher, arch, prefix, key=""):
     cleanup(work)
     serve = os.path.join(work, "serve")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(serve)
     files = make_package(os.path.join(serve, "Launcher-Setup.zip"), launcher)
+    if key:
+        sign_package(serve, key)
     with open(os.path.join(work, "expected.txt"), "w", encoding="utf-8") as f:
         for name, size in files:
             f.write("%s\t%d\n" % (name.replace("/", "\\"), size))
@@ -82,7 +102,7 @@ def cleanup(work):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 7 and sys.argv[1] == "setup":
+    if len(sys.argv) in (7, 8) and sys.argv[1] == "setup":
         sys.exit(setup(*sys.argv[2:]))
     if len(sys.argv) == 3 and sys.argv[1] == "cleanup":
         sys.exit(cleanup(sys.argv[2]))

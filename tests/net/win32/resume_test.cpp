@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
@@ -44,7 +45,7 @@ protected:
     }
 
     // `stop_when_asked`: the answer to a question without a percentage is "stop".
-    Outcome fetch(const std::string& scenario, bool stop_when_asked = false) {
+    Outcome fetch(const std::string& scenario, bool stop_when_asked = false, BodyWatcher* watcher = nullptr) {
         const std::wstring key = std::wstring(scenario.begin(), scenario.end()) + L"-" + std::to_wstring(++serial_) +
                                  L"-" + std::to_wstring(GetTickCount());
         const std::wstring base = L"http://" + loopback_server().host;
@@ -56,7 +57,8 @@ protected:
                                                  [&](int v) {
                                                      outcome.values.push_back(v);
                                                      return !(stop_when_asked && v == PROGRESS_ASK_ONLY);
-                                                 });
+                                                 },
+                                                 watcher);
         } catch (const std::runtime_error& e) {
             outcome.error = e.what();
         }
@@ -155,6 +157,57 @@ TEST_F(Continuation, AStopRequestEndsAWaitingReadAndAWaitBeforeTheNextRequest) {
         EXPECT_TRUE(outcome.body.empty());
         EXPECT_EQ(outcome.requests.size(), 1u);
         std::printf("%s: stopped after %.2f s\n", scenario, outcome.seconds);
+    }
+}
+
+// What a watcher is shown (download.h): one buffer that only grows and stays where it is,
+// let go of before the body starts again and before a failure frees it; the body
+// returned is that buffer.
+struct WatchRecord final : BodyWatcher {
+    std::vector<std::string> events;  // "grown" once for each run of calls, "let go"
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::string shown;  // a copy of what was shown, to compare with what the buffer holds later
+    void grown(const char* at, std::size_t bytes) override {
+        if (data && at != data) events.push_back("moved");
+        if (bytes < size) events.push_back("shrank");
+        if (data && std::string(at, std::min(bytes, shown.size())) != shown.substr(0, std::min(bytes, shown.size())))
+            events.push_back("changed");
+        if (events.empty() || events.back() != "grown") events.push_back("grown");
+        data = at;
+        size = bytes;
+        shown.assign(at, bytes);
+    }
+    void let_go() override {
+        events.push_back("let go");
+        data = nullptr;
+        size = 0;
+        shown.clear();
+    }
+};
+
+TEST_F(Continuation, AWatcherSeesOneGrowingBodyAndIsLetGoBeforeItStartsAgainOrIsFreed) {
+    struct Case {
+        const char* scenario;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"reset50", {"grown"}},                           // continued: the same buffer
+        {"changed", {"grown", "let go", "grown"}},        // a new file, from byte 0
+        {"ignore-range", {"grown", "let go", "grown"}},   // the whole body again
+        {"no-length", {"let go"}},                        // no length: never shown; failed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        WatchRecord watcher;
+        const Outcome outcome = fetch(c.scenario, false, &watcher);
+        EXPECT_EQ(c.events, watcher.events);
+        if (outcome.error == "no error") {
+            EXPECT_EQ(outcome.body.size(), watcher.size);
+            EXPECT_EQ(static_cast<const void*>(outcome.body.data()), static_cast<const void*>(watcher.data))
+                << "the body returned is the one shown, moved";
+            EXPECT_TRUE(watcher.shown == outcome.body);
+        }
     }
 }
 

@@ -13,9 +13,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
+#include <boost/system/system_error.hpp>
+
+#include "installer/base/config/package_keys.h"
 #include "installer/base/config/product.h"
+#include "installer/base/errors.h"
 #include "installer/net/download.h"
 #include "installer/system/launcher.h"
 #include "installer/system/registration.h"
@@ -279,6 +284,36 @@ TEST_F(InstallProcedure, WriteErrorKeepsWhatIsThereAndRegistersNothing) {
     if (exists(dir + L"\\first.txt")) {
         EXPECT_EQ("first", read_bytes(dir + L"\\first.txt"));
     }
+}
+
+// Every package that the signature check refuses (make_packages.py lists them with their
+// identifier and code): the coded text, and nothing decoded, written or registered.
+TEST_F(InstallProcedure, APackageThatIsNotThePublishersIsRefusedAndNothingIsWritten) {
+    if (UNSIGNED_PACKAGES) GTEST_SKIP() << "a VELKARION_UNSIGNED_PACKAGES build checks no signature";
+    std::istringstream refused(read_bytes(from_unix(build_dir() + "/tests/app/install_procedure/server/files/refused.txt")));
+    int cases = 0;
+    for (std::string name, identifier; refused >> name >> identifier;) {
+        int value = 0;
+        refused >> value;
+        ++cases;
+        TempFolder root(L"install");
+        const std::wstring dir = root.path() + L"\\Velkarion";
+        Recorder progress;
+        const std::wstring outcome =
+            install_procedure_from(package_url(std::wstring(name.begin(), name.end())), dir, true, progress.callback);
+        const std::wstring expected = describe_exception(std::make_exception_ptr(boost::system::system_error(
+            boost::system::error_code(value, boost::system::system_category()), identifier)));
+        EXPECT_EQ(expected, outcome) << name;
+        EXPECT_FALSE(exists(dir)) << name << ": the install directory was made";
+        expect_not_registered(dir);
+        if (identifier.compare(0, 4, "pkg.") == 0) {
+            // The download's last report is 80 and reading the first entry reports 80 again:
+            // nothing was read.
+            EXPECT_EQ(1, std::count(progress.values.begin(), progress.values.end(), 80)) << name;
+        }
+        EXPECT_EQ(progress.values.end(), std::find(progress.values.begin(), progress.values.end(), 92)) << name;
+    }
+    EXPECT_EQ(10, cases) << "refused.txt lists the refused packages (install_packages needs VELKARION_TEST_SIGNING_KEY)";
 }
 
 TEST_F(InstallProcedure, DirectoryThatIsNotAbsoluteIsRefusedBeforeDownloading) {
