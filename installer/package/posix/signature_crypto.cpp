@@ -93,12 +93,6 @@ const char* Sha256::finish(Digest& digest, boost::system::error_code& code) {
     return nullptr;
 }
 
-const char* sha256(const char* data, std::size_t size, Digest& digest, boost::system::error_code& code) {
-    Sha256 hash;
-    if (const char* identifier = hash.update(data, size, code)) return identifier;
-    return hash.finish(digest, code);
-}
-
 const char* verify_p256(const Digest& digest, const PublicKey& key, const Signature& signature, bool& valid,
                         boost::system::error_code& code) {
     valid = false;

@@ -189,7 +189,7 @@ std::unique_ptr<BitmapButton> BitmapButton::create(HWND parent, Skin& skin, cons
     if (!skin.picture(d.style[0]).bitmap || !skin.picture(d.style[1]).bitmap) return nullptr;
     skin.picture(d.style[2]);  // a broken disabled picture fails the page now, not at paint
     std::unique_ptr<BitmapButton> b(
-        new BitmapButton(HOVER, skin, d, AccessibleFacts{ROLE_SYSTEM_PUSHBUTTON, d.accessible_name}));
+        new BitmapButton(HOVER, skin, AccessibleFacts{ROLE_SYSTEM_PUSHBUTTON, d.accessible_name}));
     b->normal_ = d.style[0];
     b->hover_ = d.style[1];
     b->disabled_ = d.style[2];
@@ -210,7 +210,7 @@ void BitmapButton::paint(Gdiplus::GpGraphics* g) {
 std::unique_ptr<BitmapCheck> BitmapCheck::create(HWND parent, Skin& skin, const ControlDescription& d) {
     if (!skin.picture(d.style[0]).bitmap || !skin.picture(d.style[1]).bitmap) return nullptr;
     std::unique_ptr<BitmapCheck> c(
-        new BitmapCheck(CHECK | AUTOCHECK, skin, d, AccessibleFacts{ROLE_SYSTEM_CHECKBUTTON, d.accessible_name}));
+        new BitmapCheck(CHECK | AUTOCHECK, skin, AccessibleFacts{ROLE_SYSTEM_CHECKBUTTON, d.accessible_name}));
     c->unchecked_ = d.style[0];
     c->checked_ = d.style[1];
     if (!c->create_button(parent, d, L"", BS_AUTOCHECKBOX | WS_TABSTOP)) return nullptr;
@@ -220,7 +220,7 @@ std::unique_ptr<BitmapCheck> BitmapCheck::create(HWND parent, Skin& skin, const 
 void BitmapCheck::paint(Gdiplus::GpGraphics* g) { draw_picture(g, is_checked() ? checked_ : unchecked_); }
 
 std::unique_ptr<LinkButton> LinkButton::create(HWND parent, Skin& skin, const ControlDescription& d) {
-    std::unique_ptr<LinkButton> l(new LinkButton(HOVER, skin, d, AccessibleFacts{ROLE_SYSTEM_LINK, d.accessible_name}));
+    std::unique_ptr<LinkButton> l(new LinkButton(HOVER, skin, AccessibleFacts{ROLE_SYSTEM_LINK, d.accessible_name}));
     l->normal_style_ = d.style[0];
     l->hover_style_ = d.style[1];
     // Looking the styles up now adds the missing ones, as the page description says.

@@ -28,7 +28,7 @@ public:
     void place(const PixelRect& rect);
 
 protected:
-    PushButtonBase(unsigned extended_style, Skin& skin, const ControlDescription& d, AccessibleFacts facts)
+    PushButtonBase(unsigned extended_style, Skin& skin, AccessibleFacts facts)
         : skin_(skin), extended_(extended_style), facts_(std::move(facts)) {}
     // Creates the "BUTTON" window hidden at the control's rectangle and attaches to it.
     bool create_button(HWND parent, const ControlDescription& d, const wchar_t* text, DWORD style);
