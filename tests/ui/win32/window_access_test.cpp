@@ -54,6 +54,15 @@ std::wstring presses(const std::wstring& events) {
     return out;
 }
 
+// The rightmost column of text ink (anything but the background) in a screen rectangle.
+int rightmost_ink(int left, int top, int width, int height) {
+    int found = -1;
+    for (int y = top; y < top + height; y += 2)
+        for (int x = left; x < left + width; ++x)
+            if (screen_pixel(x, y) != BG && x > found) found = x;
+    return found;
+}
+
 HWND focused(ui::MainWindow& w) {
     HWND f = nullptr;
     on_ui(w, [&] { f = GetFocus(); });
@@ -90,6 +99,9 @@ TEST(WindowScale, DpiChangeResizesTheWindowEveryControlAndItsPictures) {
     Recorder cb;
     with_window(cb, [&](ui::MainWindow& w, HWND hwnd) {
         POINT o = origin(hwnd);
+        // The label "WWWW" (10, 50, 150 x 30 at 1x) before the change.
+        const int ink_before = rightmost_ink(o.x + 10, o.y + 50, 150, 30) - (o.x + 10);
+        ASSERT_GT(ink_before, 20);
         on_ui(w, [&] {
             w.set_progress(L"prog", 0.5);
             RECT suggested = {o.x, o.y, o.x + 600, o.y + 450};
@@ -117,8 +129,9 @@ TEST(WindowScale, DpiChangeResizesTheWindowEveryControlAndItsPictures) {
         EXPECT_NE(BG, fill);
         EXPECT_EQ(BG, pixel_becomes(o.x + 300, o.y + 157, BG));
         EXPECT_EQ(fill, screen_pixel(o.x + 285, o.y + 157));
-        // A label's text is drawn at the larger size: its ink reaches further right.
-        EXPECT_EQ(BG, screen_pixel(o.x + 14, o.y + 74));
+        // The label's text is drawn at the larger size: its ink reaches 1.5 times as far.
+        const int ink_after = rightmost_ink(o.x + 15, o.y + 75, 225, 45) - (o.x + 15);
+        EXPECT_NEAR(1.5, static_cast<double>(ink_after) / ink_before, 0.1) << ink_before << " then " << ink_after;
     });
 }
 
